@@ -1,0 +1,102 @@
+#include "component/KestrixComponent.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "component/HeapText.h"
+#include "floatbar/FloatBar.h"
+#include "handoff/AgentHandOff.h"
+#include "recognition/AnchorLink.h"
+#include "recognition/MediaLink.h"
+#include "siterules/SiteRuleList.h"
+#include "siterules/SiteRuleMatch.h"
+
+KestrixComponent::KestrixComponent() {
+  InitializeCriticalSection(&showDelayLock);
+  moduleHandle = GetModuleHandleA(kModuleFileName);
+  siteRuleSet = NewSiteRuleSet();
+  ReadInstallDirectory();
+  LoadFloatBarSettings();
+  CreateFloatBar();
+}
+
+KestrixComponent::~KestrixComponent() {
+  CancelShowDelay();
+  ClearSiteRules(siteRuleSet);
+  DestroyFloatBar();
+  DeleteCriticalSection(&showDelayLock);
+}
+
+nsresult __stdcall KestrixComponent::QueryInterface(const nsIID& iid, void** result) {
+  if (!result) return NS_ERROR_NULL_POINTER;
+  if (iid != kIKestrixComponentIID && iid != kISupportsIID) {
+    *result = nullptr;
+    return NS_ERROR_NO_INTERFACE;
+  }
+  AddRef();
+  *result = static_cast<IKestrixComponent*>(this);
+  return NS_OK;
+}
+
+uint32_t __stdcall KestrixComponent::AddRef() { return ++refCount; }
+
+uint32_t __stdcall KestrixComponent::Release() {
+  if (--refCount != 0) return refCount;
+  refCount = 1;  // a reference taken and dropped during destruction cannot destroy twice
+  delete this;
+  return 0;
+}
+
+static bool IsCommitFlagTrue(const char* flag) {
+  return flag[0] == '1' && flag[1] == '\0';
+}
+
+nsresult __stdcall KestrixComponent::AddTasks(const nsAString& taskList, const nsAString& commitFlag) {
+  size_t listSize = size_t(taskList.Length()) * 2 + 100;
+  HeapText list(listSize);
+  if (!list.get()) return NS_OK;
+  if (!ConvertToAnsi(taskList, list.get(), listSize)) return NS_OK;
+  char flag[kCommitFlagSize];
+  if (!ConvertToAnsi(commitFlag, flag, sizeof flag)) return NS_OK;
+  AgentHandOff(list.get(), IsCommitFlagTrue(flag));
+  return NS_OK;
+}
+
+nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, const nsAString& markup) {
+  char page[kPageUrlSize];
+  if (!ConvertToAnsi(pageUrl, page, sizeof page)) return NS_OK;
+  size_t markupSize = size_t(markup.Length()) * 2 + 1;
+  HeapText text(markupSize);
+  if (!text.get()) return NS_OK;
+  if (!ConvertToAnsi(markup, text.get(), markupSize)) return NS_OK;
+  size_t textLength = strlen(text.get());
+
+  char* link = FindAnchorLink(text.get(), textLength);
+  if (link) {
+    int32_t x = kDefaultOffset;
+    int32_t y = kDefaultOffset;
+    bool admitted = LookupShowPosition(page, link, &x, &y);
+    if (admitted) {
+      char linkText[kLinkTextSize];
+      ExtractLinkText(text.get(), textLength, linkText, kLinkTextSize - 1);
+      bool written = WritePendingTaskList(pendingTaskList, page, link, linkText);
+      FreeText(link);
+      if (written) ArmFloatBar(x, y);
+      return NS_OK;
+    }
+    FreeText(link);
+  }
+
+  char mediaUrl[kMediaUrlSize];
+  if (!ExtractMediaLink(page, text.get(), textLength, mediaUrl)) return NS_OK;
+  text.reset();
+  if (!WritePendingTaskList(pendingTaskList, page, mediaUrl, "")) return NS_OK;
+  ArmFloatBar(kDefaultOffset, kDefaultOffset);
+  return NS_OK;
+}
+
+nsresult __stdcall KestrixComponent::HideFloatBar() {
+  DismissFloatBar();
+  return NS_OK;
+}

@@ -1,0 +1,96 @@
+// The component object the browser creates: the scriptable interface
+// IKestrixComponent and the record on which the float bar, the settings and
+// the hand-off work. Steps of the other subsystems are members defined in
+// their own folders (install/, floatbar/).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "handoff/TaskList.h"
+#include "install/InstallDirectory.h"
+#include "xpcom/nsCore.h"
+
+// {9665161F-EED8-4333-8D71-131845CAA600}
+constexpr nsIID kIKestrixComponentIID = {
+    0x9665161F, 0xEED8, 0x4333, {0x8D, 0x71, 0x13, 0x18, 0x45, 0xCA, 0xA6, 0x00}};
+
+class IKestrixComponent : public nsISupports {
+public:
+  NS_IMETHOD AddTasks(const nsAString& taskList, const nsAString& commitFlag) = 0;
+  NS_IMETHOD CheckElement(const nsAString& pageUrl, const nsAString& markup) = 0;
+  NS_IMETHOD HideFloatBar() = 0;
+};
+
+constexpr char kModuleFileName[] = "KestrixComponent.dll";
+constexpr size_t kPageUrlSize = 2048;
+constexpr size_t kCommitFlagSize = 100;
+constexpr size_t kLinkTextSize = 100;
+constexpr size_t kMediaUrlSize = 2048;
+constexpr int32_t kDefaultOffset = 5;
+
+class KestrixComponent final : public IKestrixComponent {
+public:
+  KestrixComponent();
+  virtual ~KestrixComponent();
+
+  NS_IMETHOD QueryInterface(const nsIID& iid, void** result) override;
+  NS_IMETHOD_(uint32_t) AddRef() override;
+  NS_IMETHOD_(uint32_t) Release() override;
+  NS_IMETHOD AddTasks(const nsAString& taskList, const nsAString& commitFlag) override;
+  NS_IMETHOD CheckElement(const nsAString& pageUrl, const nsAString& markup) override;
+  NS_IMETHOD HideFloatBar() override;
+
+  // Installation (install/InstallDirectory.cpp).
+  bool ReadInstallDirectory();
+  void LoadFloatBarSettings();
+
+  // Float bar window (floatbar/FloatBarWindow.cpp).
+  bool CreateFloatBar();
+  void DestroyFloatBar();
+  void PaintFloatBar();
+
+  // Float bar scheduling and placement (floatbar/FloatBarSchedule.cpp).
+  void ArmFloatBar(int32_t x, int32_t y);
+  void StartShowDelay();
+  void CancelShowDelay();
+  void ShowFloatBar();
+  void DismissFloatBar();
+
+  // Float bar menu and switch-off (floatbar/FloatBarMenu.cpp).
+  void ShowFloatBarMenu();
+  void ConfirmDisableFloatBar();
+
+  KestrixComponent(const KestrixComponent&) = delete;
+  KestrixComponent& operator=(const KestrixComponent&) = delete;
+
+  uint32_t refCount = 0;
+  char installDir[kInstallDirSize] = {};
+  HMODULE moduleHandle = nullptr;
+  volatile UINT showTimerId = 0;
+  HWND targetWindow = nullptr;
+  HWND floatBarWindow = nullptr;
+  HBITMAP bitmapNormal = nullptr;
+  HBITMAP bitmapButtonDown = nullptr;
+  HBITMAP bitmapMenuDown = nullptr;
+  BOOL buttonDown = FALSE;
+  BOOL menuDown = FALSE;
+  HMENU menu = nullptr;
+  int32_t showEnabled = 0;
+  uint32_t showDelayMs = 0;
+  char pendingTaskList[kPendingTaskListSize] = {};
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+
+  // Held by the timer callback around its post, and by the cancel after
+  // timeKillEvent, so that no expiry outlives the object.
+  CRITICAL_SECTION showDelayLock;
+  // Site rules appended by this object's construction.
+  uint32_t siteRuleSet = 0;
+};
+
+// UTF-16 argument to ANSI text in the system code page, terminated, within
+// destinationSize bytes. False for an empty source, a failed conversion or a
+// text that would not fit with its terminator.
+bool ConvertToAnsi(const nsAString& source, char* destination, size_t destinationSize);

@@ -1,0 +1,6 @@
+#include "component/KestrixComponent.h"
+#include "floatbar/FloatBar.h"
+
+bool KestrixComponent::CreateFloatBar() { return false; }
+void KestrixComponent::DestroyFloatBar() {}
+void KestrixComponent::PaintFloatBar() {}

@@ -1,0 +1,55 @@
+// The process-wide list of site rules: records in file order, each owning its
+// match lists. Loaded and read on the browser's thread only. Each loading is
+// one set, so that a destruction takes away only the rules it loaded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct MatchEntry {
+  char* text;
+  MatchEntry* next;
+};
+
+struct MatchList {
+  MatchEntry* first = nullptr;
+  MatchEntry* last = nullptr;
+};
+
+constexpr size_t kRuleNameLimit = 19;
+constexpr size_t kShowPositionLimit = 19;
+constexpr size_t kTakeMethodLimit = 19;
+constexpr size_t kTakeParameterLimit = 1023;
+constexpr size_t kNameByCommentLimit = 19;
+
+struct SiteRule {
+  char name[kRuleNameLimit + 1] = {};
+  MatchList PageIncludeOne;
+  MatchList PageIncludeAll;
+  MatchList PageExcludeOne;
+  MatchList PageExcludeAll;
+  MatchList LinkIncludeOne;
+  MatchList LinkIncludeAll;
+  MatchList LinkExcludeOne;
+  MatchList LinkExcludeAll;
+  char ShowPosition[kShowPositionLimit + 1] = {};
+  char TakeMethod[kTakeMethodLimit + 1] = {};
+  char TakeParameter[kTakeParameterLimit + 1] = {};
+  char NameByComment[kNameByCommentLimit + 1] = {};
+  SiteRule* next = nullptr;
+  uint32_t set = 0;
+};
+
+// A new set number for one loading; never 0.
+uint32_t NewSiteRuleSet();
+
+// Appends rule, which the list takes over, as a member of set.
+void AppendSiteRule(SiteRule* rule, uint32_t set);
+
+// Removes the records of set; 0 removes every record.
+void ClearSiteRules(uint32_t set);
+
+// First record of the list, or nullptr.
+const SiteRule* FirstSiteRule();
+
+void FreeMatchList(MatchList* list);

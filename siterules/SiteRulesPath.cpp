@@ -1,0 +1,3 @@
+#include "siterules/SiteRulesPath.h"
+
+bool LoadSiteRules(uint32_t set) { return false; }
