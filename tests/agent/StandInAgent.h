@@ -1,0 +1,32 @@
+// Control of the stand-in download manager agent (KestrixTestAgent.dll), a
+// real in-process COM server registered as "KestrixAgent.Agent". It journals
+// every call and can be told to fail.
+#pragma once
+
+#include <windows.h>
+
+enum StandInAgentFailure {
+  kAgentFailNone = 0,
+  kAgentFailCreate = 1,         // the class factory refuses to create
+  kAgentFailAgent2 = 2,         // QueryInterface for IAgent2 refused
+  kAgentFailQueueTask = 3,      // QueueTask fails at its k-th call (from 1)
+  kAgentFailCommit = 4,         // CommitBatch fails
+  kAgentFailEndIncomplete = 5,  // EndIncompleteBatch fails
+};
+
+// Journal lines, one per event:
+//   Create
+//   QueueTask <url> <empty1> <empty2> <comment> <page> 1 0 5
+//   CommitBatch 1 | EndIncompleteBatch
+//   Release                 (the last reference went)
+// where each BSTR is "null" or "[length]text".
+extern "C" {
+void StandInAgentReset();
+void StandInAgentFail(int failure, int k);
+const wchar_t* StandInAgentJournal();
+}
+
+typedef void (*StandInAgentResetProc)();
+typedef void (*StandInAgentFailProc)(int, int);
+typedef const wchar_t* (*StandInAgentJournalProc)();
+typedef HRESULT(__stdcall* DllRegisterServerProc)();

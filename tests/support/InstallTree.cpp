@@ -1,0 +1,129 @@
+#include "tests/support/InstallTree.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+static void RemoveTree(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = folder + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path + "\\");
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+InstallTree::InstallTree() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  static int serial;
+  char name[MAX_PATH];
+  snprintf(name, sizeof name, "%skx-install-%lu-%d\\", temp, GetCurrentProcessId(), ++serial);
+  root = name;
+  RemoveTree(root);
+  CreateDirectoryA(root.c_str(), nullptr);
+}
+
+InstallTree::~InstallTree() {
+  RemovePathValue();
+  RemoveTree(root);
+}
+
+bool InstallTree::MakeFolder(const std::string& relative) const {
+  std::string path = root;
+  size_t start = 0;
+  while (start < relative.size()) {
+    size_t end = relative.find('\\', start);
+    if (end == std::string::npos) end = relative.size();
+    path += relative.substr(start, end - start) + "\\";
+    CreateDirectoryA(path.c_str(), nullptr);
+    start = end + 1;
+  }
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool InstallTree::Write(const std::string& relative, const std::string& bytes) const {
+  size_t slash = relative.find_last_of('\\');
+  if (slash != std::string::npos) MakeFolder(relative.substr(0, slash));
+  FILE* file = fopen((root + relative).c_str(), "wb");
+  if (!file) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return fclose(file) == 0 && ok;
+}
+
+std::string InstallTree::Read(const std::string& relative) const {
+  FILE* file = fopen((root + relative).c_str(), "rb");
+  if (!file) return "";
+  std::string bytes;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+  fclose(file);
+  return bytes;
+}
+
+bool InstallTree::SetPathValue(const std::string& text) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr))
+    return false;
+  LONG rc = RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           DWORD(text.size() + 1));
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
+}
+
+void InstallTree::RemovePathValue() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_WRITE, &key)) return;
+  RegDeleteValueA(key, "Path");
+  RegCloseKey(key);
+}
+
+void InstallTree::WriteStandardFiles(int show, int delay) const {
+  Write("Kestrix.exe", "MZ");
+  Write("UserConfig.ini", "[PluginIEFloatBar]\r\nShow=" + std::to_string(show) +
+                              "\r\nDelay=" + std::to_string(delay) + "\r\n");
+}
+
+std::string InstallTree::SolidBitmap(int width, int height, unsigned char red, unsigned char green,
+                                     unsigned char blue) {
+  int stride = (width * 3 + 3) & ~3;
+  int imageSize = stride * height;
+  std::string bytes(54 + size_t(imageSize), '\0');
+  auto put16 = [&](size_t at, unsigned v) {
+    bytes[at] = char(v & 0xFF);
+    bytes[at + 1] = char((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](size_t at, unsigned v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, unsigned(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, unsigned(width));
+  put32(22, unsigned(height));
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, unsigned(imageSize));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
+      bytes[at] = char(blue);
+      bytes[at + 1] = char(green);
+      bytes[at + 2] = char(red);
+    }
+  return bytes;
+}

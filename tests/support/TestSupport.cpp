@@ -1,0 +1,50 @@
+#include "tests/support/TestSupport.h"
+
+template <typename Proc>
+static Proc ProcAddress(HMODULE module, const char* name) {
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+std::string ProgramFolder() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, n);
+  return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+StandInAgentHandle::StandInAgentHandle() {
+  module = LoadLibraryA((ProgramFolder() + "KestrixTestAgent.dll").c_str());
+  if (!module) return;
+  reset = ProcAddress<StandInAgentResetProc>(module, "StandInAgentReset");
+  fail = ProcAddress<StandInAgentFailProc>(module, "StandInAgentFail");
+  journal = ProcAddress<StandInAgentJournalProc>(module, "StandInAgentJournal");
+  Register();
+  Reset();
+}
+
+StandInAgentHandle::~StandInAgentHandle() {
+  if (module) FreeLibrary(module);
+  module = nullptr;
+}
+
+void StandInAgentHandle::Reset() {
+  if (reset) reset();
+}
+
+void StandInAgentHandle::Fail(int failure, int k) {
+  if (fail) fail(failure, k);
+}
+
+bool StandInAgentHandle::Register() {
+  auto proc = ProcAddress<DllRegisterServerProc>(module, "DllRegisterServer");
+  return proc && SUCCEEDED(proc());
+}
+
+void StandInAgentHandle::Unregister() {
+  auto proc = ProcAddress<DllRegisterServerProc>(module, "DllUnregisterServer");
+  if (proc) proc();
+}
+
+std::wstring StandInAgentHandle::Journal() const { return journal ? journal() : L"<no agent>"; }

@@ -1,0 +1,61 @@
+// Fixtures of the Windows tests: UTF-16 host strings, the COM apartment and
+// the stand-in agent with its journal.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "tests/agent/StandInAgent.h"
+#include "xpcom/nsCore.h"
+
+// A host string over UTF-16 text the object owns.
+class HostString {
+public:
+  HostString(const char16_t* text) : text(text) { Bind(); }
+  HostString(std::u16string text) : text(std::move(text)) { Bind(); }
+  HostString(const HostString& other) : text(other.text) { Bind(); }
+  HostString& operator=(const HostString&) = delete;
+  operator const nsAString&() const { return string; }
+
+private:
+  void Bind() {
+    string.data = text.c_str();
+    string.length = uint32_t(text.size());
+    string.flags = 0;
+  }
+  std::u16string text;
+  nsAString string;
+};
+
+// Widens ASCII test text.
+std::u16string Wide(const std::string& ascii);
+
+class ComApartment {
+public:
+  ComApartment() { CoInitialize(nullptr); }
+  ~ComApartment() { CoUninitialize(); }
+};
+
+// The stand-in agent, loaded from beside the test program and registered.
+class StandInAgentHandle {
+public:
+  StandInAgentHandle();
+  ~StandInAgentHandle();
+  bool Loaded() const { return module != nullptr; }
+  void Reset();
+  void Fail(int failure, int k = 0);
+  bool Register();
+  void Unregister();
+  std::wstring Journal() const;
+
+private:
+  HMODULE module = nullptr;
+  StandInAgentResetProc reset = nullptr;
+  StandInAgentFailProc fail = nullptr;
+  StandInAgentJournalProc journal = nullptr;
+};
+
+// The folder of the running test program, with a trailing backslash.
+std::string ProgramFolder();
