@@ -6,7 +6,7 @@ bool IsScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Reader {
-public:
+ public:
   Reader(const char* text, size_t size) : text(text), size(size) {}
 
   char Peek() const { return at < size ? text[at] : '\0'; }
@@ -38,7 +38,7 @@ public:
     return true;
   }
 
-private:
+ private:
   const char* text;
   size_t size;
   size_t at = 0;

@@ -43,7 +43,9 @@ bool AnyMissing(const Subject& subject, const MatchList& list) {
   return false;
 }
 
-bool HoldsAny(const Subject& subject, const MatchList& list) { return !list.first || AnyOccurs(subject, list); }
+bool HoldsAny(const Subject& subject, const MatchList& list) {
+  return !list.first || AnyOccurs(subject, list);
+}
 bool HoldsAll(const Subject& subject, const MatchList& list) { return !AnyMissing(subject, list); }
 bool HoldsNone(const Subject& subject, const MatchList& list) { return !AnyOccurs(subject, list); }
 bool HoldsNotAll(const Subject& subject, const MatchList& list) {
@@ -62,9 +64,7 @@ bool RuleHolds(const SiteRule& rule, const Subject& page, const Subject& link) {
 bool ContainsAny(const char* text, const MatchList& list) { return HoldsAny(MakeSubject(text), list); }
 bool ContainsAll(const char* text, const MatchList& list) { return HoldsAll(MakeSubject(text), list); }
 bool ContainsNone(const char* text, const MatchList& list) { return HoldsNone(MakeSubject(text), list); }
-bool ContainsNotAll(const char* text, const MatchList& list) {
-  return HoldsNotAll(MakeSubject(text), list);
-}
+bool ContainsNotAll(const char* text, const MatchList& list) { return HoldsNotAll(MakeSubject(text), list); }
 
 bool MatchSiteRule(const char* pageUrl, const char* linkUrl, char* showPosition, char* takeMethod,
                    char* takeParameter, char* nameByComment) {
