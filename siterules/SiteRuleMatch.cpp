@@ -6,53 +6,82 @@
 
 namespace {
 
-struct Subject {
+// A URL tested against many entries. Its pairs of adjacent bytes are noted in
+// a small hashed bit set the first time it is asked, so that most entries
+// that do not occur are turned down after a bit test or two instead of a scan.
+class Subject {
+ public:
+  explicit Subject(const char* url) : text(url ? url : ""), length(strlen(text)) {}
+
+  // Byte-for-byte substring test. memchr on the first byte keeps the scan
+  // fast where the C library's strstr is slow (msvcrt).
+  bool Occurs(const char* entry) {
+    if (!indexed) Index();
+    size_t last = 0;
+    while (entry[last] != '\0' && entry[last + 1] != '\0') {
+      if (!HasPair(entry[last], entry[last + 1])) return false;
+      ++last;
+    }
+    if (entry[0] == '\0') return true;
+    return Find(entry, last + 1);
+  }
+
+ private:
+  static constexpr size_t kPairBits = 4096;
+
+  static size_t PairHash(char a, char b) {
+    return ((size_t(static_cast<unsigned char>(a)) << 5) ^ static_cast<unsigned char>(b)) % kPairBits;
+  }
+  bool HasPair(char a, char b) const {
+    size_t bit = PairHash(a, b);
+    return (pairs[bit / 64] >> (bit % 64)) & 1;
+  }
+  void Index() {
+    memset(pairs, 0, sizeof pairs);
+    for (size_t i = 0; i + 1 < length; ++i) {
+      size_t bit = PairHash(text[i], text[i + 1]);
+      pairs[bit / 64] |= uint64_t(1) << (bit % 64);
+    }
+    indexed = true;
+  }
+  bool Find(const char* entry, size_t entryLength) const {
+    if (entryLength > length) return false;
+    const char* position = text;
+    const char* end = text + (length - entryLength);
+    while (position <= end) {
+      const void* found = memchr(position, entry[0], size_t(end - position) + 1);
+      if (!found) return false;
+      position = static_cast<const char*>(found);
+      if (memcmp(position + 1, entry + 1, entryLength - 1) == 0) return true;
+      ++position;
+    }
+    return false;
+  }
+
   const char* text;
   size_t length;
+  bool indexed = false;
+  uint64_t pairs[kPairBits / 64];
 };
 
-Subject MakeSubject(const char* text) { return text ? Subject{text, strlen(text)} : Subject{"", 0}; }
-
-// Byte-for-byte substring test. memchr on the first byte keeps it fast where
-// the C library's strstr is slow (msvcrt).
-bool Occurs(const Subject& subject, const char* entry) {
-  size_t entryLength = strlen(entry);
-  if (entryLength == 0) return true;
-  if (entryLength > subject.length) return false;
-  const char* position = subject.text;
-  const char* last = subject.text + (subject.length - entryLength);
-  while (position <= last) {
-    const void* found = memchr(position, entry[0], size_t(last - position) + 1);
-    if (!found) return false;
-    position = static_cast<const char*>(found);
-    if (memcmp(position + 1, entry + 1, entryLength - 1) == 0) return true;
-    ++position;
-  }
-  return false;
-}
-
-bool AnyOccurs(const Subject& subject, const MatchList& list) {
+bool AnyOccurs(Subject& subject, const MatchList& list) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next)
-    if (Occurs(subject, entry->text)) return true;
+    if (subject.Occurs(entry->text)) return true;
   return false;
 }
 
-bool AnyMissing(const Subject& subject, const MatchList& list) {
+bool AnyMissing(Subject& subject, const MatchList& list) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next)
-    if (!Occurs(subject, entry->text)) return true;
+    if (!subject.Occurs(entry->text)) return true;
   return false;
 }
 
-bool HoldsAny(const Subject& subject, const MatchList& list) {
-  return !list.first || AnyOccurs(subject, list);
-}
-bool HoldsAll(const Subject& subject, const MatchList& list) { return !AnyMissing(subject, list); }
-bool HoldsNone(const Subject& subject, const MatchList& list) { return !AnyOccurs(subject, list); }
-bool HoldsNotAll(const Subject& subject, const MatchList& list) {
-  return !list.first || AnyMissing(subject, list);
-}
+bool HoldsAny(Subject& subject, const MatchList& list) { return !list.first || AnyOccurs(subject, list); }
+bool HoldsAll(Subject& subject, const MatchList& list) { return !AnyMissing(subject, list); }
+bool HoldsNone(Subject& subject, const MatchList& list) { return !AnyOccurs(subject, list); }
+bool HoldsNotAll(Subject& subject, const MatchList& list) { return !list.first || AnyMissing(subject, list); }
 
-bool RuleHolds(const SiteRule& rule, const Subject& page, const Subject& link) {
+bool RuleHolds(const SiteRule& rule, Subject& page, Subject& link) {
   return HoldsAny(page, rule.PageIncludeOne) && HoldsAll(page, rule.PageIncludeAll) &&
          HoldsNone(page, rule.PageExcludeOne) && HoldsNotAll(page, rule.PageExcludeAll) &&
          HoldsAny(link, rule.LinkIncludeOne) && HoldsAll(link, rule.LinkIncludeAll) &&
@@ -61,16 +90,28 @@ bool RuleHolds(const SiteRule& rule, const Subject& page, const Subject& link) {
 
 }  // namespace
 
-bool ContainsAny(const char* text, const MatchList& list) { return HoldsAny(MakeSubject(text), list); }
-bool ContainsAll(const char* text, const MatchList& list) { return HoldsAll(MakeSubject(text), list); }
-bool ContainsNone(const char* text, const MatchList& list) { return HoldsNone(MakeSubject(text), list); }
-bool ContainsNotAll(const char* text, const MatchList& list) { return HoldsNotAll(MakeSubject(text), list); }
+bool ContainsAny(const char* text, const MatchList& list) {
+  Subject subject(text);
+  return HoldsAny(subject, list);
+}
+bool ContainsAll(const char* text, const MatchList& list) {
+  Subject subject(text);
+  return HoldsAll(subject, list);
+}
+bool ContainsNone(const char* text, const MatchList& list) {
+  Subject subject(text);
+  return HoldsNone(subject, list);
+}
+bool ContainsNotAll(const char* text, const MatchList& list) {
+  Subject subject(text);
+  return HoldsNotAll(subject, list);
+}
 
 bool MatchSiteRule(const char* pageUrl, const char* linkUrl, char* showPosition, char* takeMethod,
                    char* takeParameter, char* nameByComment) {
   if (!pageUrl || !linkUrl) return false;
-  const Subject page = MakeSubject(pageUrl);
-  const Subject link = MakeSubject(linkUrl);
+  Subject page(pageUrl);
+  Subject link(linkUrl);
   for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next) {
     if (!RuleHolds(*rule, page, link)) continue;
     memcpy(showPosition, rule->ShowPosition, sizeof rule->ShowPosition);

@@ -275,6 +275,8 @@ TEST(ContainsTests, AnswerAsTheirNamesSay) {
       {"\"aab\"", "aaab", true, true, false, false},  // found after a false start
       {"\"abc\"", "ab", false, false, true, true},
       {"\"ab\",\"ab\"", "ab", true, true, false, false},
+      {"\"\xb0\xa1\"", "x\xb0\xa1y", true, true, false, false},  // bytes above 127
+      {"\"\xb0\xa1\"", "x\xa1\xb0y", false, false, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.value) + " in " + row.text);
