@@ -67,6 +67,7 @@ void ApplyKeyLine(SiteRule* rule, const char* line, size_t lineLength) {
   for (const ListKey& key : kListKeys) {
     size_t keyLength = KeyLength(line, key.name);
     if (!keyLength) continue;
+    // A list value is handed over from its opening quote, the second skipped character.
     ParseMatchList(AfterKey(line, lineLength, keyLength, kSkippedAfterKey - 1), &(rule->*key.list));
     return;
   }
