@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+// Entries and their texts are malloc'd; FreeMatchList gives them back.
 struct MatchEntry {
   char* text;
   MatchEntry* next;
@@ -43,10 +44,12 @@ struct SiteRule {
 // A new set number for one loading; never 0.
 uint32_t NewSiteRuleSet();
 
-// Appends rule, which the list takes over, as a member of set.
+// Appends rule (made with new), which the list takes over, as a member of
+// set, at the end of the list. A null rule is ignored.
 void AppendSiteRule(SiteRule* rule, uint32_t set);
 
-// Removes the records of set; 0 removes every record.
+// Removes and frees the records of set, keeping the others in their order;
+// 0 removes every record.
 void ClearSiteRules(uint32_t set);
 
 // First record of the list, or nullptr.

@@ -5,11 +5,17 @@
 
 #include "siterules/SiteRuleList.h"
 
+// An entry occurs in text when it is a substring of it, byte for byte. Each
+// test holds for an empty list: Any (some entry occurs), All (every one does),
+// None (none does), NotAll (some entry does not).
 bool ContainsAny(const char* text, const MatchList& list);
 bool ContainsAll(const char* text, const MatchList& list);
 bool ContainsNone(const char* text, const MatchList& list);
 bool ContainsNotAll(const char* text, const MatchList& list);
 
+// The first rule whose eight conditions hold copies its ShowPosition,
+// TakeMethod, TakeParameter and NameByComment into buffers of 20, 20, 1024 and
+// 20 bytes. False, buffers untouched, when a URL is missing or no rule holds.
 bool MatchSiteRule(const char* pageUrl, const char* linkUrl, char* showPosition, char* takeMethod,
                    char* takeParameter, char* nameByComment);
 

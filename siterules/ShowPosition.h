@@ -1,0 +1,13 @@
+// Reading a rule's "ShowPosition" text ("12,-3") as scanf's "%d,%d" would.
+// Platform-free.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Reads at most size bytes of text, stopping at its terminator. The first
+// integer goes to *x when it reads; the second to *y only when a comma
+// follows the first directly and an integer follows the comma. Each integer
+// may have white space and a sign before it; values beyond 32 bits are clamped
+// to the nearest 32-bit value. An offset whose integer does not read keeps its value.
+void ReadShowPosition(const char* text, size_t size, int32_t* x, int32_t* y);
