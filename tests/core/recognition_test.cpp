@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/RecognitionReference.h"
 #include "recognition/AnchorLink.h"
 #include "recognition/MediaLink.h"
+#include "tests/core/RecognitionReference.h"
 
 namespace {
 
