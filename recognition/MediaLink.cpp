@@ -4,21 +4,37 @@
 //   http://site/clips/intro.swf?autoplay=1
 #include "recognition/MediaLink.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 struct Extension {
+  template <size_t size>
+  constexpr Extension(const char (&literal)[size]) : text(literal), length(size - 1) {}
   const char* text;
   size_t length;
 };
 
 // Earlier entries win wherever they stand in the markup.
 constexpr Extension MediaExtensions[] = {
-    {".swf", 4},  {".wma", 4}, {".wmp", 4},  {".wmv", 4}, {".asf", 4}, {".avi", 4}, {".mp3", 4},
-    {".mpeg", 5}, {".mpg", 4}, {".mpga", 5}, {".ra", 3},  {".rm", 3},  {".ram", 4}, {".rmvb", 5},
+    ".swf",  ".wma", ".wmp",  ".wmv", ".asf", ".avi", ".mp3",
+    ".mpeg", ".mpg", ".mpga", ".ra",  ".rm",  ".ram", ".rmvb",
 };
 constexpr size_t kMediaExtensionCount = sizeof MediaExtensions / sizeof MediaExtensions[0];
+static_assert(kMediaExtensionCount <= 16, "one bit per entry in SecondByteIndex");
+constexpr size_t kShortestExtension = 3;
+
+// For each byte, the entries whose text goes on with it after the '.': most
+// '.'s in markup are followed by a byte that starts no entry.
+struct SecondByteIndex {
+  uint16_t entries[256];
+  constexpr SecondByteIndex() : entries() {
+    for (size_t i = 0; i < kMediaExtensionCount; ++i)
+      entries[uint8_t(MediaExtensions[i].text[1])] |= uint16_t(1u << i);
+  }
+};
+constexpr SecondByteIndex kBySecondByte;
 
 constexpr const char* AbsoluteSchemes[] = {
     "http://", "https://", "ftp://", "mms://", "mmsu://", "mmst://", "rtsp://", "rtspu://",
@@ -39,9 +55,11 @@ static bool FindMediaExtension(const char* markup, size_t markupLength, size_t* 
     const char* at = static_cast<const char*>(memchr(from, '.', size_t(end - from)));
     if (!at) break;
     size_t room = size_t(end - at);
-    for (size_t i = 0; i < best; ++i) {
+    unsigned candidates = 0;
+    if (room >= kShortestExtension) candidates = kBySecondByte.entries[uint8_t(at[1])] & ((1u << best) - 1);
+    for (size_t i = 0; candidates; ++i, candidates >>= 1) {
       const Extension& extension = MediaExtensions[i];
-      if (extension.length > room || at[1] != extension.text[1]) continue;
+      if (!(candidates & 1u) || extension.length > room) continue;
       if (memcmp(at + 2, extension.text + 2, extension.length - 2) != 0) continue;
       best = i;
       *dot = size_t(at - markup);
