@@ -71,7 +71,9 @@ TEST(FindAnchorLink, TakesTheFirstDoubleQuotedHrefValueInLowerCase) {
     std::string link;
     bool found = FindLink(row.markup, &link);
     EXPECT_EQ(found, row.link != kNoLink);
-    if (found && row.link) EXPECT_EQ(link, row.link);
+    if (found && row.link) {
+      EXPECT_EQ(link, row.link);
+    }
   }
 }
 
@@ -279,10 +281,11 @@ TEST(ResolveUrl, RefusesResultsOverTheLimitAndLeavesTheOutput) {
     SCOPED_TRACE(testing::Message() << row.page.size() << " + " << row.reference.size());
     char output[1023] = "untouched";
     EXPECT_EQ(ResolveUrl(row.page.c_str(), row.reference.c_str(), output), row.resolved);
-    if (row.resolved)
+    if (row.resolved) {
       EXPECT_LE(strlen(output), kAbsoluteUrlLimit);
-    else
+    } else {
       EXPECT_STREQ(output, "untouched");
+    }
   }
 }
 
@@ -319,7 +322,9 @@ TEST(Recognition, FastScansAgreeWithPlainRenderings) {
     std::string fastLink, plainLink;
     bool fastAnchor = FindLink(markup, &fastLink);
     ASSERT_EQ(fastAnchor, ReferenceFindAnchorLink(markup, &plainLink));
-    if (fastAnchor) ASSERT_EQ(fastLink, plainLink);
+    if (fastAnchor) {
+      ASSERT_EQ(fastLink, plainLink);
+    }
   }
 }
 
