@@ -8,9 +8,9 @@
 
 static char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-// The first "href=" in any case. Every occurrence ends in '=', so the first
-// '=' behind a case-blind "href" is the first occurrence; '=' is rare enough
-// in markup for memchr to skip most of it.
+// The first "href=" in any case, without a lower-cased copy of the markup:
+// every occurrence ends in '=', so the first '=' with a case-blind "href"
+// before it marks the first occurrence, and memchr skips from '=' to '='.
 static const char* FindHrefCaseBlind(const char* markup, size_t markupLength) {
   static const char kHref[] = "href";
   const size_t kHrefLength = 4;
