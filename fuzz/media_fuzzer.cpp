@@ -1,0 +1,49 @@
+// Page URL and element markup from one input: split at the first NUL, or
+// else after as many bytes as the first byte says. The media URL is
+// terminated, within its limit, and what the plain strstr rendering gives.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "recognition/MediaLink.h"
+#include "tests/core/RecognitionReference.h"
+
+constexpr size_t kPageUrlLimit = 2047;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  std::string page, rest;
+  const void* nul = memchr(bytes, '\0', size);
+  if (nul) {
+    size_t split = size_t(static_cast<const char*>(nul) - bytes);
+    page.assign(bytes, split);
+    rest.assign(bytes + split + 1, size - split - 1);
+  } else if (size > 0) {
+    size_t split = 1 + data[0] % size;
+    if (split > size) split = size;
+    page.assign(bytes + 1, split - 1);
+    rest.assign(bytes + split, size - split);
+  }
+  if (page.size() > kPageUrlLimit) page.resize(kPageUrlLimit);
+  std::string markup(rest.c_str());
+
+  char fast[2048];
+  char plain[2048];
+  memset(fast, '#', sizeof fast);
+  memset(plain, '#', sizeof plain);
+  bool fastFound = ExtractMediaLink(page.c_str(), markup.c_str(), markup.size(), fast);
+  bool plainFound = ReferenceExtractMediaLink(page.c_str(), markup.c_str(), plain);
+  if (fastFound != plainFound) abort();
+  if (!fastFound) {
+    for (char c : fast)
+      if (c != '#') abort();
+    return 0;
+  }
+  const char* end = static_cast<const char*>(memchr(fast, '\0', kAbsoluteUrlLimit + 1));
+  if (!end) abort();
+  for (const char* c = end + 1; c < fast + sizeof fast; ++c)
+    if (*c != '#') abort();
+  if (strcmp(fast, plain) != 0) abort();
+  return 0;
+}
