@@ -3,6 +3,7 @@
 #include <new>
 
 #include "component/KestrixComponent.h"
+#include "xpcom/GenericModule.h"
 
 static_assert(sizeof kKestrixModuleName - 1 == 24, "the module name keeps its quotes");
 

@@ -2,7 +2,6 @@
 // module is built on, and the factory constructor they name.
 #pragma once
 
-#include "xpcom/GenericModule.h"
 #include "xpcom/nsCore.h"
 
 class nsIComponentManager;

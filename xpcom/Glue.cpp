@@ -27,7 +27,7 @@ nsresult StartGlue(nsIComponentManager* componentManager, XPCOMGlue* glue) {
   nsFixedCString<MAX_PATH> path;
   rv = xpcomFile->GetNativePath(path);
   if (NS_FAILED(rv)) return rv;
-  if (path.Length() == 0 || path.Length() >= MAX_PATH) return NS_ERROR_FAILURE;
+  if (!path.BeginReading() || path.Length() == 0 || path.Length() >= MAX_PATH) return NS_ERROR_FAILURE;
   // The host may point data at text of its own; take it with its length.
   char libraryPath[MAX_PATH];
   memcpy(libraryPath, path.BeginReading(), path.Length());
