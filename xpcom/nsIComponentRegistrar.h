@@ -13,8 +13,8 @@ constexpr nsIID kIComponentRegistrarIID = {
 
 class nsIComponentRegistrar : public nsISupports {
 public:
-  NS_IMETHOD AutoRegister(nsIFile* spec) = 0;
-  NS_IMETHOD AutoUnregister(nsIFile* spec) = 0;
+  NS_IMETHOD AutoRegister(nsIFile* location) = 0;
+  NS_IMETHOD AutoUnregister(nsIFile* location) = 0;
   NS_IMETHOD RegisterFactory(const nsCID& cid, const char* className, const char* contractID,
                              nsIFactory* factory) = 0;
   NS_IMETHOD UnregisterFactory(const nsCID& cid, nsIFactory* factory) = 0;
