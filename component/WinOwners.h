@@ -106,3 +106,28 @@ public:
 private:
   CRITICAL_SECTION* section;
 };
+
+// A library loaded with LoadLibraryA, freed with its owner.
+class LibraryHandle {
+public:
+  LibraryHandle() = default;
+  explicit LibraryHandle(HMODULE module) : module(module) {}
+  ~LibraryHandle() { reset(); }
+  LibraryHandle(const LibraryHandle&) = delete;
+  LibraryHandle& operator=(const LibraryHandle&) = delete;
+
+  HMODULE get() const { return module; }
+  // Takes over another owner's library, freeing the one held first.
+  void adopt(LibraryHandle& other) {
+    reset();
+    module = other.module;
+    other.module = nullptr;
+  }
+  void reset() {
+    if (module) FreeLibrary(module);
+    module = nullptr;
+  }
+
+private:
+  HMODULE module = nullptr;
+};

@@ -63,3 +63,33 @@ struct nsAString {
   uint32_t Length() const { return length; }
   const PRUnichar* BeginReading() const { return data; }
 };
+
+// The narrow container of the same layout, for native (ANSI) text.
+struct nsACString {
+  const char* data;
+  uint32_t length;
+  uint32_t flags;
+
+  uint32_t Length() const { return length; }
+  const char* BeginReading() const { return data; }
+};
+
+// A narrow string that the caller offers the host to fill: the flag marks a
+// buffer of the caller's own, capacity bytes long. The host writes at most
+// capacity - 1 bytes and the terminator into it and points data at it, or
+// fails and leaves the string as it was.
+constexpr uint32_t kStringFixedBuffer = 0x10;
+
+struct nsFixedCStringHeader : nsACString {
+  uint32_t capacity;
+  char* fixedBuffer;
+};
+
+template <uint32_t kCapacity>
+struct nsFixedCString : nsFixedCStringHeader {
+  nsFixedCString() : nsFixedCStringHeader{{storage, 0, kStringFixedBuffer}, kCapacity, storage} {}
+  nsFixedCString(const nsFixedCString&) = delete;
+  nsFixedCString& operator=(const nsFixedCString&) = delete;
+
+  char storage[kCapacity] = {};
+};

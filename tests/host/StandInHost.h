@@ -1,0 +1,102 @@
+// A stand-in for the browser's side of XPCOM, for tests and the demo. It
+// loads a component library by its path, calls its NSGetModule and drives it
+// only through the module and the frozen interfaces:
+// - a component manager that is also the service manager and the registrar;
+//   the registrar records every factory location it is given, and the
+//   component manager creates by class ID or contract ID from those records;
+// - a directory service (contract ID "@mozilla.org/file/directory_service;1")
+//   whose "XpcomLib" names a stand-in XPCOM library;
+// - files that know their native path.
+// Every reference the library takes on the host's objects is counted.
+// One thread; the host outlives whatever it hands out.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/HostFile.h"
+#include "xpcom/nsIComponentManager.h"
+#include "xpcom/nsIComponentRegistrar.h"
+#include "xpcom/nsIModule.h"
+#include "xpcom/nsIProperties.h"
+#include "xpcom/nsIServiceManager.h"
+
+// The stand-in XPCOM libraries, built beside the test programs: with the
+// export "NS_GetFrozenFunctions", and without it.
+constexpr char kStandInXpcomFile[] = "KestrixTestXpcom.dll";
+constexpr char kStandInXpcomBareFile[] = "KestrixTestXpcomBare.dll";
+
+// What the registrar was told by RegisterFactoryLocation.
+struct FactoryLocation {
+  nsCID cid;
+  std::string description;
+  std::string contractID;
+  std::string location;
+  std::string loaderString;
+  std::string type;
+};
+
+class StandInHost {
+public:
+  // xpcomLibraryPath: what the directory service answers for "XpcomLib".
+  explicit StandInHost(std::string xpcomLibraryPath);
+  ~StandInHost();
+  StandInHost(const StandInHost&) = delete;
+  StandInHost& operator=(const StandInHost&) = delete;
+
+  // The file under "XpcomLib"; an empty path takes the entry away.
+  void SetXpcomLibrary(std::string path) { xpcomLibraryPath = std::move(path); }
+  // Whether the service manager offers the directory service at all.
+  void OfferDirectoryService(bool offer) { directoryServiceOffered = offer; }
+
+  // Loads the library at path and asks its NSGetModule for the module.
+  // NS_ERROR_FAILURE when the library or its export cannot be had.
+  nsresult LoadComponentLibrary(const std::string& path);
+  nsIModule* Module() const { return module; }
+  // Releases the module (the library stays loaded, as in the browser).
+  void ReleaseModule();
+
+  // The module's RegisterSelf and UnregisterSelf, with the library's location
+  // and the host's loader string and type.
+  nsresult RegisterSelf();
+  nsresult UnregisterSelf();
+  // The module's GetClassObject, whether the class is registered or not.
+  nsresult ModuleClassObject(const nsCID& cid, const nsIID& iid, void** result);
+
+  // Creation as the browser's script asks for it, through the records.
+  nsresult CreateInstance(const nsCID& cid, nsISupports* outer, const nsIID& iid, void** result);
+  nsresult CreateInstanceByContractID(const char* contractID, nsISupports* outer, const nsIID& iid,
+                                      void** result);
+
+  nsIComponentManager* ComponentManager();
+  const std::vector<FactoryLocation>& Registrations() const { return registrations; }
+  const std::string& LibraryPath() const { return libraryPath; }
+  std::string loaderString = "rel:KestrixComponent.dll";
+  std::string type = "application/x-mozilla-native";
+
+  // References to the host's objects that are held outside the host.
+  LONG ForeignReferences() const { return references - ownReferences; }
+
+private:
+  class Manager;
+  class DirectoryService;
+  friend class Manager;
+  friend class DirectoryService;
+
+  const FactoryLocation* FindContract(const char* contractID) const;
+  const FactoryLocation* FindClass(const nsCID& cid) const;
+
+  volatile LONG references = 0;
+  LONG ownReferences = 0;
+  std::string xpcomLibraryPath;
+  bool directoryServiceOffered = true;
+  std::string libraryPath;
+  HMODULE library = nullptr;
+  nsIModule* module = nullptr;
+  HostFile* location = nullptr;
+  Manager* manager = nullptr;
+  DirectoryService* directoryService = nullptr;
+  std::vector<FactoryLocation> registrations;
+};

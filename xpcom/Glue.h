@@ -1,0 +1,44 @@
+// Glue start-up: the link between this library's generic module and the
+// host's XPCOM library. Through the component manager's service manager it
+// gets the directory service, asks it for the file under "XpcomLib", loads
+// that library and lets its export "NS_GetFrozenFunctions" fill the glue's
+// table of XPCOM functions.
+#pragma once
+
+#include <windows.h>
+
+#include "component/WinOwners.h"
+#include "xpcom/nsCore.h"
+
+class nsIComponentManager;
+
+constexpr uint32_t kXPCOMGlueVersion = 1;
+constexpr uint32_t kXPCOMFunctionCount = 32;
+constexpr char kGetFrozenFunctionsName[] = "NS_GetFrozenFunctions";
+
+// Entries are the host's functions in the host's order; the glue keeps them
+// for its own use and this library's own code never calls them.
+typedef void (*XPCOMFunction)();
+
+struct XPCOMFunctions {
+  uint32_t version;
+  uint32_t size;  // bytes of the whole table; the host fills no more
+  XPCOMFunction entries[kXPCOMFunctionCount];
+};
+
+// The host library's export, cdecl: fills functions, whose version and size
+// the caller has set, and is told the path it was loaded from.
+typedef nsresult (*GetFrozenFunctionsProc)(XPCOMFunctions* functions, const char* libraryPath);
+
+struct XPCOMGlue {
+  LibraryHandle xpcomLibrary;
+  XPCOMFunctions functions = {};
+};
+
+// Starts glue from componentManager. On success glue holds the loaded library
+// and the filled table; on failure it is left as it was, every interface taken
+// is released and the loaded library freed. Fails with the error of the
+// failing step: the service manager, the directory service, its "XpcomLib"
+// file or that file's native path; NS_ERROR_FAILURE when the library cannot be
+// loaded or lacks the export; else what NS_GetFrozenFunctions answers.
+nsresult StartGlue(nsIComponentManager* componentManager, XPCOMGlue* glue);
