@@ -95,6 +95,28 @@ private:
   HGDIOBJ previous;
 };
 
+class RegistryKey {
+public:
+  RegistryKey() = default;
+  ~RegistryKey() { reset(); }
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  HKEY get() const { return key; }
+  // Place for an out parameter; closes what was held first.
+  HKEY* put() {
+    reset();
+    return &key;
+  }
+  void reset() {
+    if (key) RegCloseKey(key);
+    key = nullptr;
+  }
+
+private:
+  HKEY key = nullptr;
+};
+
 // Holds a critical section for its scope.
 class LockHolder {
 public:

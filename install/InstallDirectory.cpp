@@ -1,13 +1,80 @@
 #include "install/InstallDirectory.h"
 
-#include "component/KestrixComponent.h"
+#include <cstring>
 
-bool KestrixComponent::ReadInstallDirectory() {
-  installDir[0] = '\0';
-  return false;
+#include "component/KestrixComponent.h"
+#include "component/WinOwners.h"
+#include "siterules/SiteRulesPath.h"
+
+constexpr char kInstallKeyName[] = "SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_backwnd";
+constexpr char kPathValueName[] = "Path";
+constexpr char kFloatBarSettingsFile[] = "UserConfig.ini";
+constexpr char kExecutableFile[] = "Kestrix.exe";
+constexpr char kFloatBarSection[] = "PluginIEFloatBar";
+constexpr int kDefaultShow = 0;
+constexpr int kDefaultDelayMs = 500;
+
+bool ComposePath(char* path, const char* directory, const char* suffix) {
+  size_t directoryLength = strlen(directory);
+  size_t suffixLength = strlen(suffix);
+  path[0] = '\0';
+  if (directoryLength + suffixLength >= kPathSize) return false;
+  memcpy(path, directory, directoryLength);
+  memcpy(path + directoryLength, suffix, suffixLength + 1);
+  return true;
 }
 
+bool PathExists(const char* path, bool wantDirectory) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  bool isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return isDirectory == wantDirectory;
+}
+
+static bool ReadPathValue(char* text) {
+  RegistryKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKeyName, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    return false;
+  DWORD type = 0;
+  DWORD size = kInstallDirSize;
+  LONG status =
+      RegQueryValueExA(key.get(), kPathValueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  if (status != ERROR_SUCCESS) return false;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+  // A string stored without its terminator fills the buffer and would run past it.
+  return memchr(text, '\0', kInstallDirSize) != nullptr;
+}
+
+bool ReadInstallDirectoryText(char* installDir) {
+  memset(installDir, 0, kInstallDirSize);
+  if (!ReadPathValue(installDir)) {
+    memset(installDir, 0, kInstallDirSize);
+    return false;
+  }
+  char* lastBackslash = strrchr(installDir, '\\');
+  if (!lastBackslash) {
+    installDir[0] = '\0';
+    return false;
+  }
+  lastBackslash[1] = '\0';
+  return true;
+}
+
+bool KestrixComponent::ReadInstallDirectory() { return ReadInstallDirectoryText(installDir); }
+
 void KestrixComponent::LoadFloatBarSettings() {
-  showEnabled = 0;
-  showDelayMs = 500;
+  char settingsPath[kPathSize];
+  char executablePath[kPathSize];
+  bool haveSettings = ComposePath(settingsPath, installDir, kFloatBarSettingsFile);
+  bool haveExecutable = ComposePath(executablePath, installDir, kExecutableFile);
+
+  showEnabled = kDefaultShow;
+  if (haveSettings && haveExecutable && PathExists(executablePath, false))
+    showEnabled = int32_t(GetPrivateProfileIntA(kFloatBarSection, "Show", kDefaultShow, settingsPath));
+
+  showDelayMs = kDefaultDelayMs;
+  if (haveSettings)
+    showDelayMs = GetPrivateProfileIntA(kFloatBarSection, "Delay", kDefaultDelayMs, settingsPath);
+
+  LoadSiteRules(siteRuleSet);
 }

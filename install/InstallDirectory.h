@@ -6,13 +6,18 @@
 constexpr size_t kInstallDirSize = 260;
 constexpr size_t kPathSize = 260;
 
-// Appends suffix to directory into path (kPathSize bytes). False when the
-// result would not fit: callers treat that as a missing file.
+// Appends suffix to directory into path (kPathSize bytes); no separator is
+// added. False, with path empty, when the result would not fit with its
+// terminator: callers treat that as a missing file.
 bool ComposePath(char* path, const char* directory, const char* suffix);
 
-// True when the path exists and is a directory exactly when wantDirectory.
+// True when the file system reports attributes for path and it is a directory
+// exactly when wantDirectory.
 bool PathExists(const char* path, bool wantDirectory);
 
-// Reads the install directory from the registry into installDir
-// (kInstallDirSize bytes): empty or ending with a backslash.
+// Reads the download manager's registry value "Path" (HKEY_LOCAL_MACHINE) into
+// installDir (kInstallDirSize bytes) and cuts it after its last backslash. True when installDir then holds a
+// directory ending with a backslash; on every failure installDir is empty. Only string types (REG_SZ,
+// REG_EXPAND_SZ, taken unexpanded) whose text ends within the 260 bytes are read; any other value is a read
+// failure.
 bool ReadInstallDirectoryText(char* installDir);

@@ -1,3 +1,19 @@
 #include "siterules/SiteRulesPath.h"
 
-bool LoadSiteRules(uint32_t set) { return false; }
+#include "install/InstallDirectory.h"
+#include "siterules/SiteRuleFile.h"
+
+constexpr char kSiteRulesFile[] = "Program\\SpecialSite.ini";
+
+bool ReadSiteRulesPath(char* path) {
+  char installDir[kInstallDirSize];
+  path[0] = '\0';
+  if (!ReadInstallDirectoryText(installDir)) return false;
+  return ComposePath(path, installDir, kSiteRulesFile);
+}
+
+bool LoadSiteRules(uint32_t set) {
+  char path[kPathSize];
+  if (!ReadSiteRulesPath(path)) return false;
+  return LoadSiteRulesFile(path, set);
+}

@@ -1,0 +1,237 @@
+// The install directory from the registry, the float bar settings read at
+// construction, and the site rules path, against a temporary install tree.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "component/KestrixComponent.h"
+#include "install/InstallDirectory.h"
+#include "siterules/SiteRuleList.h"
+#include "siterules/SiteRulesPath.h"
+#include "tests/support/InstallTree.h"
+
+namespace {
+
+bool SetRawPathValue(DWORD type, const std::string& bytes) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr))
+    return false;
+  LONG rc =
+      RegSetValueExA(key, "Path", 0, type, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()));
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
+}
+
+void RemoveInstallKey() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, kInstallKey); }
+
+// Reads the fields that construction fills, then destroys the object.
+struct Constructed {
+  std::string installDir;
+  int32_t showEnabled;
+  uint32_t showDelayMs;
+};
+
+Constructed Construct() {
+  KestrixComponent* component = new KestrixComponent();
+  component->AddRef();
+  Constructed fields{component->installDir, component->showEnabled, component->showDelayMs};
+  component->Release();
+  return fields;
+}
+
+// "C:\...\" + a folder name that brings the directory to length characters.
+std::string DirectoryOfLength(const std::string& root, size_t length) {
+  return root + std::string(length - root.size() - 1, 'd') + "\\";
+}
+
+TEST(ReadInstallDirectory, KeepsThePartUpToTheLastBackslash) {
+  const std::string z("\0", 1);
+  const std::string long259 = "C:\\" + std::string(249, 'p') + "\\Kx.exe";
+  const std::string dir259 = "C:\\" + std::string(255, 'p') + "\\";
+  struct Row {
+    const char* name;
+    DWORD type;
+    std::string bytes;
+    std::string installDir;
+  } rows[] = {
+      {"file path", REG_SZ, "D:\\Apps\\Mgr\\Kestrix.exe" + z, "D:\\Apps\\Mgr\\"},
+      {"trailing backslash", REG_SZ, "D:\\Apps\\Mgr\\" + z, "D:\\Apps\\Mgr\\"},
+      {"directory without backslash gives its parent", REG_SZ, "D:\\Apps\\Mgr" + z, "D:\\Apps\\"},
+      {"no backslash", REG_SZ, "Kestrix.exe" + z, ""},
+      {"empty", REG_SZ, z, ""},
+      {"expandable string, unexpanded", REG_EXPAND_SZ, "%ProgramFiles%\\Mgr\\Kestrix.exe" + z,
+       "%ProgramFiles%\\Mgr\\"},
+      {"stored without terminator", REG_SZ, "D:\\Apps\\Mgr\\Kestrix.exe", "D:\\Apps\\Mgr\\"},
+      {"259 characters", REG_SZ, long259 + z, long259.substr(0, long259.size() - 6)},
+      {"259 characters ending with a backslash", REG_SZ, dir259 + z, dir259},
+      // Windows hands this back unterminated; Wine refuses it as too large.
+      {"260 bytes without terminator", REG_SZ, dir259 + "x", ""},
+      {"260 characters", REG_SZ, dir259 + "x" + z, ""},
+      {"DWORD", REG_DWORD, std::string("\\\\\\\0", 4), ""},
+      {"binary", REG_BINARY, "D:\\Apps\\Mgr\\Kestrix.exe" + z, ""},
+      {"binary, 260 bytes without terminator", REG_BINARY, dir259 + "x", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(SetRawPathValue(row.type, row.bytes));
+    char installDir[kInstallDirSize];
+    memset(installDir, 'x', sizeof installDir);
+    EXPECT_EQ(ReadInstallDirectoryText(installDir), !row.installDir.empty());
+    ASSERT_NE(memchr(installDir, '\0', sizeof installDir), nullptr);
+    EXPECT_EQ(std::string(installDir), row.installDir);
+  }
+  InstallTree::RemovePathValue();
+}
+
+TEST(ReadInstallDirectory, FailsWithoutValueOrKey) {
+  char installDir[kInstallDirSize];
+  ASSERT_TRUE(InstallTree::SetPathValue("D:\\Apps\\Mgr\\Kestrix.exe"));
+  InstallTree::RemovePathValue();
+  memset(installDir, 'x', sizeof installDir);
+  EXPECT_FALSE(ReadInstallDirectoryText(installDir));
+  EXPECT_STREQ(installDir, "");
+
+  RemoveInstallKey();
+  memset(installDir, 'x', sizeof installDir);
+  EXPECT_FALSE(ReadInstallDirectoryText(installDir));
+  EXPECT_STREQ(installDir, "");
+  EXPECT_EQ(Construct().installDir, "");
+}
+
+TEST(ComposePath, RefusesWhatDoesNotFitWithItsTerminator) {
+  struct Row {
+    size_t directoryLength;
+    const char* suffix;
+    bool fits;
+  } rows[] = {
+      {0, "UserConfig.ini", true},
+      {245, "UserConfig.ini", true},
+      {246, "UserConfig.ini", false},
+      {248, "Kestrix.exe", true},
+      {249, "Kestrix.exe", false},
+      {236, "Program\\SpecialSite.ini", true},
+      {237, "Program\\SpecialSite.ini", false},
+  };
+  for (const Row& row : rows) {
+    std::string directory(row.directoryLength, 'd');
+    SCOPED_TRACE(std::to_string(row.directoryLength) + " + " + row.suffix);
+    char path[kPathSize];
+    memset(path, 'x', sizeof path);
+    EXPECT_EQ(ComposePath(path, directory.c_str(), row.suffix), row.fits);
+    EXPECT_EQ(std::string(path), row.fits ? directory + row.suffix : "");
+  }
+}
+
+TEST(PathExists, TellsFilesFromDirectories) {
+  InstallTree tree;
+  ASSERT_TRUE(tree.Write("file", "x"));
+  ASSERT_TRUE(tree.MakeFolder("folder"));
+  struct Row {
+    const char* name;
+    bool wantDirectory;
+    bool exists;
+  } rows[] = {
+      {"file", false, true},    {"file", true, false},     {"folder", true, true},
+      {"folder", false, false}, {"missing", false, false}, {"missing", true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + (row.wantDirectory ? " as directory" : " as file"));
+    EXPECT_EQ(PathExists((tree.Root() + row.name).c_str(), row.wantDirectory), row.exists);
+  }
+}
+
+TEST(LoadFloatBarSettings, ShowNeedsTheExecutableDelayIsAlwaysRead) {
+  const std::string showAndDelay = "[PluginIEFloatBar]\r\nShow=1\r\nDelay=1200\r\n";
+  enum Executable { kNone, kFile, kFolder };
+  struct Row {
+    const char* name;
+    Executable executable;
+    const char* settings;         // UserConfig.ini, or nullptr for none
+    const char* profileSettings;  // Profiles\UserConfig.ini, or nullptr
+    int32_t showEnabled;
+    uint32_t showDelayMs;
+  } rows[] = {
+      {"executable present", kFile, showAndDelay.c_str(), nullptr, 1, 1200},
+      {"executable absent", kNone, showAndDelay.c_str(), nullptr, 0, 1200},
+      {"folder named Kestrix.exe", kFolder, showAndDelay.c_str(), nullptr, 0, 1200},
+      {"no Delay", kFile, "[PluginIEFloatBar]\r\nShow=1\r\n", nullptr, 1, 500},
+      {"no settings file", kFile, nullptr, nullptr, 0, 500},
+      {"other section", kFile, "[Other]\r\nShow=1\r\nDelay=1200\r\n", nullptr, 0, 500},
+      {"only Profiles\\UserConfig.ini", kFile, nullptr, showAndDelay.c_str(), 0, 500},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    InstallTree tree;
+    ASSERT_TRUE(tree.PointRegistryHere());
+    if (row.executable == kFile) ASSERT_TRUE(tree.Write("Kestrix.exe", "MZ"));
+    if (row.executable == kFolder) ASSERT_TRUE(tree.MakeFolder("Kestrix.exe"));
+    if (row.settings) ASSERT_TRUE(tree.Write("UserConfig.ini", row.settings));
+    if (row.profileSettings) ASSERT_TRUE(tree.Write("Profiles\\UserConfig.ini", row.profileSettings));
+    Constructed fields = Construct();
+    EXPECT_EQ(fields.installDir, tree.Root());
+    EXPECT_EQ(fields.showEnabled, row.showEnabled);
+    EXPECT_EQ(fields.showDelayMs, row.showDelayMs);
+  }
+}
+
+// A directory of 246 characters leaves no room for "UserConfig.ini": the
+// settings count as missing, and a file of the cut name is not read instead.
+TEST(LoadFloatBarSettings, SettingsPathThatDoesNotFitCountsAsMissing) {
+  struct Row {
+    size_t length;
+    int32_t showEnabled;
+    uint32_t showDelayMs;
+  } rows[] = {{245, 1, 1200}, {246, 0, 500}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.length);
+    InstallTree tree;
+    std::string directory = DirectoryOfLength(tree.Root(), row.length);
+    std::string relative = directory.substr(tree.Root().size());
+    ASSERT_TRUE(tree.Write(relative + "Kestrix.exe", "MZ"));
+    std::string settings = "[PluginIEFloatBar]\r\nShow=1\r\nDelay=1200\r\n";
+    std::string fitting = std::string("UserConfig.ini").substr(0, kPathSize - 1 - row.length);
+    ASSERT_TRUE(tree.Write(relative + fitting, settings));
+    ASSERT_TRUE(InstallTree::SetPathValue(directory + "Kestrix.exe"));
+    Constructed fields = Construct();
+    EXPECT_EQ(fields.installDir, directory);
+    EXPECT_EQ(fields.showEnabled, row.showEnabled);
+    EXPECT_EQ(fields.showDelayMs, row.showDelayMs);
+  }
+}
+
+TEST(LoadFloatBarSettings, NoInstallDirectoryMeansDefaults) {
+  InstallTree::RemovePathValue();
+  Constructed fields = Construct();
+  EXPECT_EQ(fields.installDir, "");
+  EXPECT_EQ(fields.showEnabled, 0);
+  EXPECT_EQ(fields.showDelayMs, 500u);
+}
+
+TEST(SiteRulesPath, FollowsTheInstallDirectory) {
+  struct Row {
+    const char* name;
+    std::string value;  // "Path", or empty for none
+    std::string path;
+  } rows[] = {
+      {"file path", "D:\\Apps\\Mgr\\Kestrix.exe", "D:\\Apps\\Mgr\\Program\\SpecialSite.ini"},
+      {"no backslash", "Kestrix.exe", ""},
+      {"no value", "", ""},
+      {"236 characters", std::string(235, 'd') + "\\", std::string(235, 'd') + "\\Program\\SpecialSite.ini"},
+      {"237 characters", std::string(236, 'd') + "\\", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    InstallTree::RemovePathValue();
+    if (!row.value.empty()) ASSERT_TRUE(InstallTree::SetPathValue(row.value));
+    char path[kPathSize];
+    memset(path, 'x', sizeof path);
+    EXPECT_EQ(ReadSiteRulesPath(path), !row.path.empty());
+    EXPECT_EQ(std::string(path), row.path);
+    if (row.path.empty()) EXPECT_FALSE(LoadSiteRules(NewSiteRuleSet()));
+  }
+  InstallTree::RemovePathValue();
+}
+
+}  // namespace
