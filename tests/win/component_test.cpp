@@ -6,6 +6,7 @@
 #include <string>
 
 #include "component/KestrixComponent.h"
+#include "tests/support/InstallTree.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -83,6 +84,102 @@ TEST_F(ComponentTest, CheckElementOffersMediaAndLeavesOtherElementsAlone) {
 TEST_F(ComponentTest, HideFloatBarAnswersOkWithNothingShown) {
   EXPECT_EQ(component->HideFloatBar(), NS_OK);
   EXPECT_EQ(component->showTimerId, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// An install whose rules admit downloads from files.example (offsets 12,-3),
+// turn down links to ads, and admit the rest of site.example at the default place.
+const char kRules[] =
+    "[Files]\r\n"
+    "PageIncludeOne=\"site.example\"\r\n"
+    "LinkIncludeOne=\"files.example\"\r\n"
+    "ShowPosition=\"12,-3\"\r\n"
+    "[NoAds]\r\n"
+    "LinkIncludeOne=\"/ads/\"\r\n"
+    "ShowPosition=\"0,0\"\r\n"
+    "LinkExcludeOne=\"/ads/\"\r\n"
+    "[Site]\r\n"
+    "PageIncludeOne=\"site.example\"\r\n"
+    "LinkExcludeOne=\"/ads/\"\r\n";
+
+class AnchorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install.WriteStandardFiles(1, 500);
+    install.Write("Program\\SpecialSite.ini", kRules);
+    ASSERT_TRUE(install.PointRegistryHere());
+  }
+  KestrixComponent* Make() {
+    KestrixComponent* component = new KestrixComponent();
+    component->AddRef();
+    return component;
+  }
+  InstallTree install;
+};
+
+TEST_F(AnchorTest, FirstMatchingRuleAdmitsTheAnchorWithItsOffsets) {
+  const std::string page = "http://www.site.example/list.html";
+  struct Row {
+    const char* name;
+    std::u16string markup;
+    std::string pending;  // empty: the previous list stays
+    int32_t x, y;
+  } rows[] = {
+      {"first rule, its offsets", u"<a HREF=\"http://Files.Example/A.zip\">The <b>A</b> file</a>",
+       page + "#@$@#1#@$@#http://files.example/a.zip#@$@#The A file#@$@#", 12, -3},
+      {"catch-all rule, default offsets", u"<a href=\"/docs/b.pdf\">b</a>",
+       page + "#@$@#1#@$@#/docs/b.pdf#@$@#b#@$@#", 5, 5},
+      {"turned down, no media: nothing", u"<a href=\"http://x.example/ads/c.html\">c</a>", "", 0, 0},
+      {"turned down, media: the media path", u"<a href=\"http://x.example/ads/Spot.wmv\">Spot</a>",
+       page + "#@$@#1#@$@#http://x.example/ads/Spot.wmv#@$@##@$@#", 5, 5},
+      {"link text cut to 99 bytes", u"<a href=\"/t\">" + std::u16string(150, u'x') + u"</a>",
+       page + "#@$@#1#@$@#/t#@$@#" + std::string(99, 'x') + "#@$@#", 5, 5},
+      {"a list that would not fit is not offered",
+       u"<a href=\"/" + std::u16string(4100, u'l') + u"\">long</a>", "", 0, 0},
+  };
+  KestrixComponent* component = Make();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    strcpy(component->pendingTaskList, kPrevious);
+    component->offsetX = component->offsetY = 0;
+    EXPECT_EQ(component->CheckElement(HostString(Wide(page)), HostString(row.markup)), NS_OK);
+    EXPECT_STREQ(component->pendingTaskList, row.pending.empty() ? kPrevious : row.pending.c_str());
+    EXPECT_EQ(component->offsetX, row.x);
+    EXPECT_EQ(component->offsetY, row.y);
+    component->HideFloatBar();
+  }
+  component->Release();
+}
+
+TEST_F(AnchorTest, ReleasingOneInstanceLeavesTheOtherItsRules) {
+  KestrixComponent* first = Make();
+  KestrixComponent* second = Make();
+  first->Release();
+  strcpy(second->pendingTaskList, kPrevious);
+  second->CheckElement(HostString(u"http://site.example/"), HostString(u"<a href=\"/z.zip\">z</a>"));
+  EXPECT_STREQ(second->pendingTaskList, "http://site.example/#@$@#1#@$@#/z.zip#@$@#z#@$@#");
+  second->HideFloatBar();
+  second->Release();
+
+  // With every instance gone the rules are gone; a new instance loads them again.
+  KestrixComponent* third = Make();
+  strcpy(third->pendingTaskList, kPrevious);
+  third->CheckElement(HostString(u"http://site.example/"), HostString(u"<a href=\"/z.zip\">z</a>"));
+  EXPECT_STREQ(third->pendingTaskList, "http://site.example/#@$@#1#@$@#/z.zip#@$@#z#@$@#");
+  third->HideFloatBar();
+  third->Release();
+}
+
+TEST_F(AnchorTest, WithoutTheDownloadManagerNoAnchorIsAdmitted) {
+  InstallTree::RemovePathValue();
+  KestrixComponent* component = Make();
+  strcpy(component->pendingTaskList, kPrevious);
+  component->CheckElement(HostString(u"http://site.example/"), HostString(u"<a href=\"/z.zip\">z</a>"));
+  EXPECT_STREQ(component->pendingTaskList, kPrevious);
+  component->Release();
 }
 
 }  // namespace
