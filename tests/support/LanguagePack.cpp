@@ -14,15 +14,16 @@ static std::string Solid(int width, int height, unsigned colour) {
   return InstallTree::SolidBitmap(width, height, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
 }
 
-void WriteStandardLanguagePack(const InstallTree& tree, int width, int height, const std::string& extraLines) {
+std::string StandardTextLines() {
+  return std::string("FloatBarMenu1=") + kStandardMenuText + "\r\nFloatBarForbidText=" + kStandardForbidText +
+         "\r\nFloatBarForbidCaption=" + kStandardForbidCaption + "\r\n";
+}
+
+void WriteStandardLanguagePack(const InstallTree& tree, int width, int height, const std::string& textLines) {
   WriteLanguageConfig(tree, 0, "English");
   tree.Write("Languages\\English\\bar1.bmp", Solid(width, height, kNormalColour));
   tree.Write("Languages\\English\\bar2.bmp", Solid(width + 20, height + 6, kButtonDownColour));
   tree.Write("Languages\\English\\bar3.bmp", Solid(width, height, kMenuDownColour));
   WriteLanguageIni(tree, "English",
-                   "FloatBarBmp1=bar1.bmp\r\nFloatBarBmp2=bar2.bmp\r\nFloatBarBmp3=bar3.bmp\r\n"
-                   "FloatBarMenu1=Stop offering the button\r\n"
-                   "FloatBarForbidText=Switch the floating button off?\r\n"
-                   "FloatBarForbidCaption=Kestrix button\r\n" +
-                       extraLines);
+                   "FloatBarBmp1=bar1.bmp\r\nFloatBarBmp2=bar2.bmp\r\nFloatBarBmp3=bar3.bmp\r\n" + textLines);
 }

@@ -19,7 +19,13 @@ constexpr unsigned kNormalColour = 0xC81E1E;      // FloatBarBmp1
 constexpr unsigned kButtonDownColour = 0x1EB432;  // FloatBarBmp2
 constexpr unsigned kMenuDownColour = 0x2846D2;    // FloatBarBmp3
 
+// The standard pack's texts, as Language.ini lines.
+constexpr char kStandardMenuText[] = "Stop offering the button";
+constexpr char kStandardForbidText[] = "Switch the floating button off?";
+constexpr char kStandardForbidCaption[] = "Kestrix button";
+std::string StandardTextLines();
+
 // The pack "English" at index 0: three solid bitmaps (bar1 of width by
-// height, bar2 larger, bar3 of the same size) and the three texts.
+// height, bar2 larger, bar3 of the same size) and the given text lines.
 void WriteStandardLanguagePack(const InstallTree& tree, int width, int height,
-                               const std::string& extraLines = "");
+                               const std::string& textLines = StandardTextLines());

@@ -1,12 +1,13 @@
 // The current language pack: its paths from Profiles\UserConfig.ini, texts
 // and bitmaps from its Language.ini, against real files in a temporary tree.
+#include "install/Language.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "install/InstallDirectory.h"
-#include "install/Language.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/LanguagePack.h"
 
@@ -19,7 +20,9 @@ struct Outputs {
     memset(directory, kUntouched, sizeof directory);
     memset(ini, kUntouched, sizeof ini);
   }
-  bool DirectoryUntouched() const { return directory[0] == kUntouched && directory[kPathSize - 1] == kUntouched; }
+  bool DirectoryUntouched() const {
+    return directory[0] == kUntouched && directory[kPathSize - 1] == kUntouched;
+  }
   bool IniUntouched() const { return ini[0] == kUntouched && ini[kPathSize - 1] == kUntouched; }
   char directory[kPathSize];
   char ini[kPathSize];
@@ -34,7 +37,8 @@ TEST(LanguagePaths, CurrentIndexNamesTheFolder) {
       {"index 2", "[LanguageConfig]\r\nCurrentLangIndex=2\r\nLangValue2=English\r\nLangValue0=German\r\n",
        "English"},
       {"index 0", "[LanguageConfig]\r\nCurrentLangIndex=0\r\nLangValue0=German\r\n", "German"},
-      {"negative index other than -1", "[LanguageConfig]\r\nCurrentLangIndex=-5\r\nLangValue-5=Odd\r\n", "Odd"},
+      {"negative index other than -1", "[LanguageConfig]\r\nCurrentLangIndex=-5\r\nLangValue-5=Odd\r\n",
+       "Odd"},
       {"folder cut to 48 characters",
        "[LanguageConfig]\r\nCurrentLangIndex=1\r\nLangValue1=" + std::string(60, 'f') + "\r\n",
        "ffffffffffffffffffffffffffffffffffffffffffffffff"},
