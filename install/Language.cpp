@@ -32,7 +32,8 @@ bool FormatPath(char* path, const char* format, ...) {
 bool GetLanguagePaths(const char* installDir, char* languageDirectory, char* languageIniPath) {
   char configPath[kPathSize];
   if (!FormatPath(configPath, "%sProfiles\\%s", installDir, "UserConfig.ini")) return false;
-  int index = int(GetPrivateProfileIntA(kLanguageConfigSection, kCurrentLangIndexKey, kNoLanguage, configPath));
+  int index =
+      int(GetPrivateProfileIntA(kLanguageConfigSection, kCurrentLangIndexKey, kNoLanguage, configPath));
   if (index == kNoLanguage) return false;
 
   char key[32];

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-constexpr size_t kLanguageFolderSize = 49;    // folder names are cut to 48 characters
-constexpr size_t kBitmapFileNameSize = 259;   // file names are cut to 258 characters
+constexpr size_t kLanguageFolderSize = 49;   // folder names are cut to 48 characters
+constexpr size_t kBitmapFileNameSize = 259;  // file names are cut to 258 characters
 
 // Formats into path (kPathSize bytes). False, with path empty, when the result
 // would not fit with its terminator; callers treat that as a missing file.
