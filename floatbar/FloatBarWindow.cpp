@@ -51,7 +51,7 @@ void ReleaseOverBar(KestrixComponent* component) {
 // The browser destroys the bar with the window it was shown in. Forget the
 // handle at once, so nothing acts on a window that later reuses its value;
 // the next arming makes a new bar.
-void Destroyed(KestrixComponent* component, HWND window) {
+void ForgetDestroyedBar(KestrixComponent* component, HWND window) {
   if (component->floatBarWindow != window) return;
   component->CancelShowDelay();
   SetFloatBarWindow(component, nullptr);
@@ -146,7 +146,7 @@ INT_PTR CALLBACK FloatBarProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       ShowIfStillPending(component, UINT(wParam), uint32_t(lParam));
       return FALSE;
     case WM_NCDESTROY:
-      Destroyed(component, window);
+      ForgetDestroyedBar(component, window);
       return FALSE;
   }
   return FALSE;

@@ -520,6 +520,8 @@ public:
   bool sawMenu = false;
   bool sawQuestion = false;
   bool questionText = false;
+  bool noIsDefault = false;
+  HWND questionOwner = nullptr;
 
 private:
   std::atomic<bool> callerBack{false};
@@ -582,6 +584,8 @@ TEST_F(FloatBarTest, ChoosingTheEntryAsksAndOnlyYesSwitchesTheBarOff) {
       d.sawQuestion = question != nullptr;
       if (!question) return;
       d.questionText = HasChildWithText(question, kStandardForbidText);
+      d.noIsDefault = (GetWindowLongA(GetDlgItem(question, IDNO), GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
+      d.questionOwner = GetWindow(question, GW_OWNER);
       ClickButton(question, answer);
     });
     Press(kBarWidth - 3);
@@ -590,6 +594,8 @@ TEST_F(FloatBarTest, ChoosingTheEntryAsksAndOnlyYesSwitchesTheBarOff) {
     EXPECT_TRUE(driver.sawMenu);
     EXPECT_TRUE(driver.sawQuestion);
     EXPECT_TRUE(driver.questionText);
+    EXPECT_TRUE(driver.noIsDefault);
+    EXPECT_EQ(driver.questionOwner, browser->window) << "owned by the bar's top-level window";
     PumpFor(20);
     if (answer == IDNO) {
       EXPECT_EQ(component->showEnabled, 1);
@@ -789,9 +795,11 @@ TEST_F(FloatBarTest, AnExpiryPostsOnceHoweverLongTheBarsThreadIsBusy) {
   POINT at = ScreenPoint(browser->window, 100, 100);
   SetCursorPos(at.x, at.y);
   component->ArmFloatBar(5, 5);
-  Sleep(200);  // the event expires again and again meanwhile
-  std::vector<MSG> posted;
   MSG message;
+  for (double start = NowMs(); NowMs() - start < 3000; Sleep(1))
+    if (PeekMessageA(&message, Bar(), kShowDelayElapsedMessage, kShowDelayElapsedMessage, PM_NOREMOVE)) break;
+  Sleep(100);  // the event expires again and again meanwhile
+  std::vector<MSG> posted;
   while (PeekMessageA(&message, Bar(), kShowDelayElapsedMessage, kShowDelayElapsedMessage, PM_REMOVE))
     posted.push_back(message);
   ASSERT_EQ(posted.size(), 1u);
