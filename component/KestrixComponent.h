@@ -84,8 +84,14 @@ public:
   int32_t offsetY = 0;
 
   // Held by the timer callback around its post, and by the cancel after
-  // timeKillEvent, so that no expiry outlives the object.
+  // timeKillEvent, so that no expiry outlives the object. Also guards
+  // floatBarWindow's changes, which the callback reads.
   CRITICAL_SECTION showDelayLock;
+  // Counts armings, under showDelayLock; an expiry carries it so that a
+  // message of an earlier delay whose timer identity was reused shows nothing.
+  uint32_t showDelaySerial = 0;
+  // The pending delay's expiry has been posted, under showDelayLock.
+  BOOL showDelayPosted = FALSE;
   // Site rules appended by this object's construction.
   uint32_t siteRuleSet = 0;
 };

@@ -1,6 +1,153 @@
+// The float bar's window: made from dialog template 101, sized to the pack's
+// normal bitmap, drawn with one of three bitmaps by pressed state.
 #include "component/KestrixComponent.h"
+#include "component/WinOwners.h"
 #include "floatbar/FloatBar.h"
+#include "handoff/AgentHandOff.h"
+#include "install/Language.h"
 
-bool KestrixComponent::CreateFloatBar() { return false; }
-void KestrixComponent::DestroyFloatBar() {}
-void KestrixComponent::PaintFloatBar() {}
+namespace {
+
+constexpr UINT_PTR kRepaintTimerId = 1;
+constexpr UINT kRepaintPeriodMs = 50;
+// Presses right of (client width - kArrowEdge) are on the drop-down arrow.
+constexpr int kArrowEdge = 10;
+
+KestrixComponent* ComponentOf(HWND window) {
+  return reinterpret_cast<KestrixComponent*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+void SetFloatBarWindow(KestrixComponent* component, HWND window) {
+  LockHolder hold(&component->showDelayLock);
+  component->floatBarWindow = window;
+}
+
+void PressOverBar(KestrixComponent* component, HWND window, LPARAM lParam) {
+  int x = LOWORD(lParam);
+  RECT client;
+  GetClientRect(window, &client);
+  if (x > client.right - kArrowEdge)
+    component->menuDown = TRUE;
+  else
+    component->buttonDown = TRUE;
+  component->PaintFloatBar();
+}
+
+void ReleaseOverBar(KestrixComponent* component) {
+  if (component->buttonDown) {
+    component->buttonDown = FALSE;
+    component->PaintFloatBar();
+    AgentHandOff(component->pendingTaskList, false);
+    component->DismissFloatBar();
+    return;
+  }
+  if (component->menuDown) {
+    component->menuDown = FALSE;
+    component->PaintFloatBar();
+    component->ShowFloatBarMenu();
+  }
+}
+
+// The browser destroys the bar with the window it was shown in. Forget the
+// handle at once, so nothing acts on a window that later reuses its value;
+// the next arming makes a new bar.
+void ForgetDestroyedBar(KestrixComponent* component, HWND window) {
+  if (component->floatBarWindow != window) return;
+  component->CancelShowDelay();
+  SetFloatBarWindow(component, nullptr);
+}
+
+}  // namespace
+
+bool KestrixComponent::CreateFloatBar() {
+  DestroyFloatBar();
+  HWND window = CreateDialogParamA(moduleHandle, MAKEINTRESOURCEA(kFloatBarDialogId), GetDesktopWindow(),
+                                   FloatBarProc, 0);
+  if (!window) return false;
+  SetFloatBarWindow(this, window);
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  buttonDown = FALSE;
+  menuDown = FALSE;
+
+  bitmapNormal = LoadLocalizedBitmap(installDir, "FloatBarBmp1");
+  bitmapButtonDown = LoadLocalizedBitmap(installDir, "FloatBarBmp2");
+  bitmapMenuDown = LoadLocalizedBitmap(installDir, "FloatBarBmp3");
+  if (!bitmapNormal || !bitmapButtonDown || !bitmapMenuDown) return false;
+
+  BITMAP size;
+  if (GetObjectA(bitmapNormal, sizeof size, &size) == sizeof size)
+    SetWindowPos(window, nullptr, 0, 0, size.bmWidth, size.bmHeight, SWP_NOMOVE);
+
+  menu = LoadMenuA(moduleHandle, MAKEINTRESOURCEA(kFloatBarMenuId));
+  return menu != nullptr;
+}
+
+void KestrixComponent::DestroyFloatBar() {
+  if (menu) DestroyMenu(menu);
+  menu = nullptr;
+  if (bitmapNormal) DeleteObject(bitmapNormal);
+  bitmapNormal = nullptr;
+  if (bitmapButtonDown) DeleteObject(bitmapButtonDown);
+  bitmapButtonDown = nullptr;
+  if (bitmapMenuDown) DeleteObject(bitmapMenuDown);
+  bitmapMenuDown = nullptr;
+  HWND window = floatBarWindow;
+  if (window) DestroyWindow(window);
+  SetFloatBarWindow(this, nullptr);
+}
+
+void KestrixComponent::PaintFloatBar() {
+  if (!floatBarWindow) return;  // GetDC(none) would be the whole screen's
+  WindowDC windowDC(floatBarWindow);
+  if (!windowDC.get()) return;
+  HBITMAP bitmap = buttonDown ? bitmapButtonDown : menuDown ? bitmapMenuDown : bitmapNormal;
+  RECT client;
+  GetClientRect(floatBarWindow, &client);
+  if (!bitmap) {
+    // Without its pictures the bar is at least a visible button face.
+    FillRect(windowDC.get(), &client, GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
+  MemoryDC memoryDC(windowDC.get());
+  if (!memoryDC.get()) return;
+  SelectedObject selected(memoryDC.get(), bitmap);
+  BitBlt(windowDC.get(), 0, 0, client.right, client.bottom, memoryDC.get(), 0, 0, SRCCOPY);
+}
+
+INT_PTR CALLBACK FloatBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  KestrixComponent* component = ComponentOf(window);
+  if (!component) return FALSE;
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kDisableFloatBarCommand) component->ConfirmDisableFloatBar();
+      return FALSE;
+    case WM_PAINT:
+      component->PaintFloatBar();
+      return FALSE;
+    case WM_ERASEBKGND:
+      component->PaintFloatBar();
+      return TRUE;
+    case WM_SHOWWINDOW:
+      if (wParam)
+        SetTimer(window, kRepaintTimerId, kRepaintPeriodMs, nullptr);
+      else
+        KillTimer(window, kRepaintTimerId);
+      return FALSE;
+    case WM_TIMER:
+      component->PaintFloatBar();
+      return FALSE;
+    case WM_LBUTTONDOWN:
+      PressOverBar(component, window, lParam);
+      return FALSE;
+    case WM_LBUTTONUP:
+      ReleaseOverBar(component);
+      return FALSE;
+    case kShowDelayElapsedMessage:
+      ShowIfStillPending(component, UINT(wParam), uint32_t(lParam));
+      return FALSE;
+    case WM_NCDESTROY:
+      ForgetDestroyedBar(component, window);
+      return FALSE;
+  }
+  return FALSE;
+}

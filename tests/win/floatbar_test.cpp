@@ -1,0 +1,1093 @@
+// The float bar with real windows: its resources, pressed states and click,
+// the delayed placement beside the pointer, the menu and the switch-off, and
+// the race between the multimedia timer thread and the bar's own thread.
+// The language pack's three bitmaps are solid colours, so pixels tell the
+// bar's state.
+// clang-format off
+#include <windows.h>
+#include <mmsystem.h>  // needs windows.h before it
+// clang-format on
+
+#include "floatbar/FloatBar.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "component/KestrixComponent.h"
+#include "handoff/TaskList.h"
+#include "tests/support/InstallTree.h"
+#include "tests/support/LanguagePack.h"
+#include "tests/support/Pixels.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int kBarWidth = 60;
+constexpr int kBarHeight = 24;
+constexpr char kBuiltInMenuText[] = "Disable Flash-Media Apperceive";
+constexpr char kForeignWindowSwitch[] = "--foreign-window";
+constexpr RECT kForeignWindowRect = {640, 420, 900, 620};
+
+double NowMs() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+void Pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+bool PumpUntil(const std::function<bool()>& done, double timeoutMs) {
+  double start = NowMs();
+  for (;;) {
+    Pump();
+    if (done()) return true;
+    if (NowMs() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+}
+
+void PumpFor(double ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+bool Uniform(const Picture& picture, uint32_t colour) {
+  if (picture.pixels.empty()) return false;
+  for (uint32_t pixel : picture.pixels)
+    if (pixel != colour) return false;
+  return true;
+}
+
+std::string Hex(uint32_t colour) {
+  char text[16];
+  snprintf(text, sizeof text, "%06X", colour);
+  return text;
+}
+
+struct WindowSearch {
+  const char* className;
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (lstrcmpiA(name, search->className) != 0 || !IsWindowVisible(window)) return TRUE;
+  if (search->title) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (strcmp(text, search->title) != 0) return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+// The visible window of the given class (and title, when given) made by thread.
+HWND FindThreadWindow(DWORD thread, const char* className, const char* title) {
+  WindowSearch search = {className, title, nullptr};
+  EnumThreadWindows(thread, MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForThreadWindow(DWORD thread, const char* className, const char* title, double timeoutMs) {
+  double start = NowMs();
+  while (NowMs() - start < timeoutMs) {
+    HWND window = FindThreadWindow(thread, className, title);
+    if (window) return window;
+    Sleep(5);
+  }
+  return nullptr;
+}
+
+struct TextSearch {
+  const char* text;
+  bool found;
+};
+
+BOOL CALLBACK MatchText(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<TextSearch*>(data);
+  char buffer[256] = {};
+  GetWindowTextA(child, buffer, sizeof buffer);
+  if (strcmp(buffer, search->text) == 0) search->found = true;
+  return !search->found;
+}
+
+bool HasChildWithText(HWND parent, const char* text) {
+  TextSearch search = {text, false};
+  EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void ClickButton(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+
+std::string MenuItemText(HMENU menu) {
+  char text[512] = {};
+  GetMenuStringA(GetSubMenu(menu, 0), 0, text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+POINT ScreenPoint(HWND window, int x, int y) {
+  POINT point = {x, y};
+  ClientToScreen(window, &point);
+  return point;
+}
+
+// The bar's top-left corner in the client coordinates of window.
+POINT CornerIn(HWND bar, HWND window) {
+  RECT rect;
+  GetWindowRect(bar, &rect);
+  POINT corner = {rect.left, rect.top};
+  ScreenToClient(window, &corner);
+  return corner;
+}
+
+LRESULT CALLBACK BrowserProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A top-level window standing in for the browser's, with a child control.
+class BrowserWindow {
+public:
+  BrowserWindow(int x, int y, int width, int height) {
+    static ATOM atom = [] {
+      WNDCLASSA c = {};
+      c.lpfnWndProc = BrowserProc;
+      c.hInstance = GetModuleHandleA(nullptr);
+      c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+      c.hCursor = LoadCursor(nullptr, IDC_ARROW);
+      c.lpszClassName = "KestrixTestBrowser";
+      return RegisterClassA(&c);
+    }();
+    (void)atom;
+    window = CreateWindowExA(0, "KestrixTestBrowser", "browser", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x,
+                             y, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 150, 24, window, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+    PumpFor(20);
+  }
+  ~BrowserWindow() { Close(); }
+  void Close() {
+    if (window) DestroyWindow(window);
+    window = nullptr;
+    edit = nullptr;
+  }
+  HWND window = nullptr;
+  HWND edit = nullptr;
+};
+
+// Debugger output of this process, read back through a vectored handler.
+class DebuggerOutput {
+public:
+  DebuggerOutput() {
+    text().clear();
+    handler = AddVectoredExceptionHandler(1, Seen);
+  }
+  ~DebuggerOutput() { RemoveVectoredExceptionHandler(handler); }
+  static std::string& text() {
+    static std::string seen;
+    return seen;
+  }
+
+private:
+  static LONG CALLBACK Seen(EXCEPTION_POINTERS* pointers) {
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    if (record->ExceptionCode == 0x40010006 && record->NumberParameters >= 2)
+      text() += reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  void* handler;
+};
+
+class FloatBarTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dll = LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str());
+    ASSERT_NE(dll, nullptr);
+    ASSERT_TRUE(agent.Loaded());
+    agent.Reset();
+    tree.WriteStandardFiles(1, 500);
+    tree.Write("UserConfig.ini",
+               "[PluginIEFloatBar]\r\nShow=1\r\nDelay=500\r\nOther=kept\r\n[Elsewhere]\r\nKey=Value\r\n");
+    ASSERT_TRUE(tree.PointRegistryHere());
+    WriteStandardLanguagePack(tree, kBarWidth, kBarHeight);
+    browser = new BrowserWindow(100, 100, 480, 320);
+    SetForegroundWindow(browser->window);
+    SetFocus(browser->edit);
+    PumpFor(20);
+    component = NewComponent(30);
+  }
+
+  void TearDown() override {
+    if (component) component->Release();
+    component = nullptr;
+    delete browser;
+    PumpFor(10);
+    if (dll) FreeLibrary(dll);
+  }
+
+  // The settings a working install would give, whatever construction read.
+  KestrixComponent* NewComponent(uint32_t delayMs) {
+    auto* made = new KestrixComponent();
+    made->AddRef();
+    snprintf(made->installDir, sizeof made->installDir, "%s", tree.Root().c_str());
+    made->showEnabled = 1;
+    made->showDelayMs = delayMs;
+    made->CreateFloatBar();
+    return made;
+  }
+
+  HWND Bar() const { return component->floatBarWindow; }
+  bool BarVisible() const { return Bar() && IsWindowVisible(Bar()); }
+  Picture BarPicture() const { return CaptureWindow(Bar()); }
+
+  // Arms over the browser's client point (x, y) and waits for the bar.
+  bool ShowBarAt(int x, int y, int offsetX = 5, int offsetY = 5) {
+    POINT at = ScreenPoint(browser->window, x, y);
+    SetCursorPos(at.x, at.y);
+    component->ArmFloatBar(offsetX, offsetY);
+    return PumpUntil([&] { return BarVisible(); }, 3000);
+  }
+
+  void Press(int x) { SendMessageA(Bar(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, kBarHeight / 2)); }
+  void Release(int x) { SendMessageA(Bar(), WM_LBUTTONUP, 0, MAKELPARAM(x, kBarHeight / 2)); }
+
+  std::string Settings(const char* section, const char* key) const {
+    char value[64] = {};
+    GetPrivateProfileStringA(section, key, "<none>", value, sizeof value,
+                             (tree.Root() + "UserConfig.ini").c_str());
+    return value;
+  }
+
+  HMODULE dll = nullptr;
+  ComApartment apartment;
+  StandInAgentHandle agent;
+  InstallTree tree;
+  BrowserWindow* browser = nullptr;
+  KestrixComponent* component = nullptr;
+};
+
+TEST(FloatBarResources, DialogTemplateAndMenuAreTheLibrarysOwn) {
+  HMODULE dll = LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str());
+  ASSERT_NE(dll, nullptr);
+  HRSRC found = FindResourceA(dll, MAKEINTRESOURCEA(kFloatBarDialogId), MAKEINTRESOURCEA(5));  // RT_DIALOG
+  ASSERT_NE(found, nullptr);
+  const auto* words = static_cast<const WORD*>(LockResource(LoadResource(dll, found)));
+  ASSERT_NE(words, nullptr);
+  auto dword = [&](int at) { return DWORD(words[at]) | DWORD(words[at + 1]) << 16; };
+  EXPECT_EQ(words[0], 1);       // extended template
+  EXPECT_EQ(words[1], 0xFFFF);  // signature
+  EXPECT_EQ(dword(4), DWORD(WS_EX_TOOLWINDOW));
+  EXPECT_EQ(dword(6), DWORD(WS_CHILD | DS_SETFONT));
+  EXPECT_EQ(words[8], 0);  // no controls
+  EXPECT_EQ(words[9], 0);
+  EXPECT_EQ(words[10], 0);
+  EXPECT_EQ(words[11], 34);
+  EXPECT_EQ(words[12], 15);
+  EXPECT_EQ(words[13], 0);         // no menu
+  EXPECT_EQ(words[14], 0);         // no window class
+  EXPECT_EQ(words[15], 0);         // empty title
+  EXPECT_EQ(words[16], 10);        // points
+  EXPECT_EQ(words[17], 0);         // weight
+  EXPECT_EQ(words[18] & 0xFF, 0);  // not italic
+  EXPECT_EQ(words[18] >> 8, 1);    // DEFAULT_CHARSET
+  std::u16string face(reinterpret_cast<const char16_t*>(words + 19));
+  EXPECT_EQ(face, u"System");
+
+  HMENU menu = LoadMenuA(dll, MAKEINTRESOURCEA(kFloatBarMenuId));
+  ASSERT_NE(menu, nullptr);
+  char title[64] = {};
+  GetMenuStringA(menu, 0, title, sizeof title, MF_BYPOSITION);
+  EXPECT_STREQ(title, "ToolBar");
+  EXPECT_EQ(GetMenuItemCount(menu), 1);
+  HMENU popup = GetSubMenu(menu, 0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(GetMenuItemCount(popup), 1);
+  EXPECT_EQ(GetMenuItemID(popup, 0), UINT(kDisableFloatBarCommand));
+  EXPECT_EQ(MenuItemText(menu), "Disable Flash/Media Apperceive");
+  DestroyMenu(menu);
+  FreeLibrary(dll);
+}
+
+TEST_F(FloatBarTest, CreatedHiddenAndSizedToTheNormalBitmap) {
+  ASSERT_NE(Bar(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(Bar()));
+  EXPECT_EQ(reinterpret_cast<KestrixComponent*>(GetWindowLongPtrA(Bar(), GWLP_USERDATA)), component);
+  EXPECT_NE(component->bitmapNormal, nullptr);
+  EXPECT_NE(component->bitmapButtonDown, nullptr);
+  EXPECT_NE(component->bitmapMenuDown, nullptr);
+  EXPECT_NE(component->menu, nullptr);
+  EXPECT_FALSE(component->buttonDown);
+  EXPECT_FALSE(component->menuDown);
+  RECT window, client;
+  GetWindowRect(Bar(), &window);
+  GetClientRect(Bar(), &client);
+  EXPECT_EQ(window.right - window.left, kBarWidth);
+  EXPECT_EQ(window.bottom - window.top, kBarHeight);
+  EXPECT_EQ(client.right, kBarWidth);
+  EXPECT_EQ(client.bottom, kBarHeight);
+
+  HWND old = Bar();
+  component->DestroyFloatBar();
+  EXPECT_FALSE(IsWindow(old));
+  EXPECT_EQ(component->floatBarWindow, nullptr);
+  EXPECT_EQ(component->bitmapNormal, nullptr);
+  EXPECT_EQ(component->bitmapButtonDown, nullptr);
+  EXPECT_EQ(component->bitmapMenuDown, nullptr);
+  EXPECT_EQ(component->menu, nullptr);
+  component->DestroyFloatBar();
+  EXPECT_EQ(component->floatBarWindow, nullptr);
+}
+
+TEST_F(FloatBarTest, AMissingBitmapLeavesTheWindowAtTemplateSizeWithoutMenu) {
+  for (const char* missing : {"FloatBarBmp1", "FloatBarBmp2", "FloatBarBmp3"}) {
+    SCOPED_TRACE(missing);
+    std::string lines;
+    for (const char* key : {"FloatBarBmp1", "FloatBarBmp2", "FloatBarBmp3"}) {
+      std::string file = std::string("bar") + key[11] + ".bmp";
+      lines += std::string(key) + "=" + (strcmp(key, missing) == 0 ? "absent.bmp" : file) + "\r\n";
+    }
+    WriteLanguageIni(tree, "English", lines);
+    EXPECT_FALSE(component->CreateFloatBar());
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(component->menu, nullptr);
+    EXPECT_EQ(strcmp(missing, "FloatBarBmp1") != 0, component->bitmapNormal != nullptr);
+    RECT client;
+    GetClientRect(Bar(), &client);
+    EXPECT_EQ(client.right, 68);  // 34 by 15 dialog units of "System" 10 pt
+    EXPECT_EQ(client.bottom, 28);
+  }
+  // It still shows, and its main area still hands the link over.
+  ASSERT_TRUE(WritePendingTaskList(component->pendingTaskList, "http://p/", "http://h/f.zip", ""));
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  Press(10);
+  Release(10);
+  EXPECT_NE(agent.Journal().find(L"CommitBatch 0"), std::wstring::npos);
+}
+
+TEST_F(FloatBarTest, PressesOnTheLastNineColumnsAreOnTheArrow) {
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  for (int x = kBarWidth - 12; x < kBarWidth; ++x) {
+    SCOPED_TRACE("x " + std::to_string(x));
+    component->buttonDown = FALSE;
+    component->menuDown = FALSE;
+    Press(x);
+    bool arrow = x > kBarWidth - 10;
+    EXPECT_EQ(bool(component->menuDown), arrow);
+    EXPECT_EQ(bool(component->buttonDown), !arrow);
+  }
+  component->buttonDown = FALSE;
+  component->menuDown = FALSE;
+}
+
+TEST_F(FloatBarTest, EachPressedStateShowsItsBitmap) {
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  struct Row {
+    const char* name;
+    BOOL buttonDown;
+    BOOL menuDown;
+    uint32_t colour;
+  } rows[] = {
+      {"unpressed", FALSE, FALSE, kNormalColour},
+      {"main area", TRUE, FALSE, kButtonDownColour},
+      {"arrow", FALSE, TRUE, kMenuDownColour},
+      {"both: main area first", TRUE, TRUE, kButtonDownColour},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    component->buttonDown = row.buttonDown;
+    component->menuDown = row.menuDown;
+    component->PaintFloatBar();
+    Picture picture = BarPicture();
+    ASSERT_EQ(picture.width, kBarWidth);
+    EXPECT_TRUE(Uniform(picture, row.colour)) << Hex(picture.At(0, 0)) << " at 0,0";
+  }
+  // A real press paints at once, without waiting for the repaint timer.
+  component->buttonDown = FALSE;
+  component->menuDown = FALSE;
+  component->PaintFloatBar();
+  Press(kBarWidth - 1);
+  EXPECT_TRUE(Uniform(BarPicture(), kMenuDownColour));
+  component->menuDown = FALSE;
+  Press(1);
+  EXPECT_TRUE(Uniform(BarPicture(), kButtonDownColour));
+  component->buttonDown = FALSE;
+}
+
+TEST_F(FloatBarTest, PressAndReleaseOnTheMainAreaHandsTheLinkOverOnce) {
+  ASSERT_TRUE(WritePendingTaskList(component->pendingTaskList, "http://page.example/",
+                                   "http://host.example/a.zip", "the file"));
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  MSG message;
+  Sleep(150);
+  EXPECT_TRUE(PeekMessageA(&message, Bar(), WM_TIMER, WM_TIMER, PM_NOREMOVE))
+      << "repaint timer runs while shown";
+
+  // A release with no press before it does nothing.
+  Release(10);
+  EXPECT_EQ(agent.Journal(), L"");
+  EXPECT_TRUE(BarVisible());
+
+  // A real press and release on the main area.
+  RECT bar;
+  GetWindowRect(Bar(), &bar);
+  SetCursorPos(bar.left + 10, bar.top + kBarHeight / 2);
+  INPUT clicks[2] = {};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(PumpUntil([&] { return !BarVisible(); }, 3000));
+  EXPECT_EQ(agent.Journal(),
+            L"Create\n"
+            L"QueueTask [25]http://host.example/a.zip [0] [0] [8]the file [20]http://page.example/ 1 0 5\n"
+            L"CommitBatch 0\n"
+            L"Release\n");
+  EXPECT_FALSE(component->buttonDown);
+  EXPECT_EQ(component->showTimerId, 0u);
+  PumpFor(50);
+  while (PeekMessageA(&message, Bar(), WM_TIMER, WM_TIMER, PM_REMOVE)) {
+  }
+  Sleep(150);
+  EXPECT_FALSE(PeekMessageA(&message, Bar(), WM_TIMER, WM_TIMER, PM_NOREMOVE)) << "repaint timer stopped";
+}
+
+// Runs on a thread of its own while the bar's thread sits in a menu or a
+// message box, and answers them.
+class ModalDriver {
+public:
+  explicit ModalDriver(std::function<void(ModalDriver&)> script)
+      : barThread(GetCurrentThreadId()), worker([this, script] {
+          script(*this);
+          done = true;
+        }) {}
+  ~ModalDriver() {
+    if (worker.joinable()) worker.join();
+  }
+  // The bar's thread is back from the call the script drives.
+  void CallerBack() { callerBack = true; }
+  bool Finish() {
+    callerBack = true;
+    bool finished = PumpUntil([&] { return done.load(); }, 10000);
+    if (worker.joinable()) worker.join();
+    return finished;
+  }
+
+  // Answers Yes to any message box until the caller is back, for cases that
+  // must ask nothing.
+  void AnswerAnyQuestion() {
+    double start = NowMs();
+    while (!callerBack && NowMs() - start < 10000) {
+      if (HWND question = FindThreadWindow(barThread, "#32770", kStandardForbidCaption)) {
+        sawQuestion = true;
+        ClickButton(question, IDYES);
+      }
+      Sleep(5);
+    }
+  }
+  HWND WaitForMenu(double timeoutMs = 10000) {
+    HWND popup = WaitForThreadWindow(barThread, "#32768", nullptr, timeoutMs);
+    if (popup) GetWindowRect(popup, &menuRect);
+    return popup;
+  }
+  HWND WaitForQuestion(double timeoutMs = 10000) {
+    return WaitForThreadWindow(barThread, "#32770", kStandardForbidCaption, timeoutMs);
+  }
+  void Key(HWND window, WPARAM key) {
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+    Sleep(30);
+  }
+
+  DWORD barThread;
+  RECT menuRect = {};
+  bool sawMenu = false;
+  bool sawQuestion = false;
+  bool questionText = false;
+  bool noIsDefault = false;
+  HWND questionOwner = nullptr;
+
+private:
+  std::atomic<bool> callerBack{false};
+  std::atomic<bool> done{false};
+  std::thread worker;
+};
+
+TEST_F(FloatBarTest, ArrowOpensTheLocalizedMenuUnderTheBar) {
+  std::string longText(250, 'm');
+  struct Row {
+    const char* name;
+    std::string lines;
+    std::string shown;
+    bool fitsLeftOfTheBar;  // else the platform moves the menu onto the screen
+  } rows[] = {
+      {"localized", StandardTextLines(), kStandardMenuText, true},
+      {"cut to 199 characters", "FloatBarMenu1=" + longText + "\r\n", longText.substr(0, 199), false},
+      {"missing from the pack", "FloatBarForbidText=x\r\n", kBuiltInMenuText, true},
+      {"empty in the pack", "FloatBarMenu1=\r\n", kBuiltInMenuText, true},
+  };
+  ASSERT_TRUE(ShowBarAt(400, 150));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteStandardLanguagePack(tree, kBarWidth, kBarHeight, row.lines);
+    ModalDriver driver([](ModalDriver& d) {
+      HWND popup = d.WaitForMenu();
+      d.sawMenu = popup != nullptr;
+      if (popup) d.Key(popup, VK_ESCAPE);
+    });
+    Press(kBarWidth - 3);
+    Release(kBarWidth - 3);  // returns when the menu closes
+    ASSERT_TRUE(driver.Finish());
+    EXPECT_TRUE(driver.sawMenu);
+    EXPECT_EQ(MenuItemText(component->menu), row.shown);
+    RECT bar;
+    GetWindowRect(Bar(), &bar);
+    if (row.fitsLeftOfTheBar) {
+      EXPECT_NEAR(driver.menuRect.right, bar.right, 2);
+    }
+    EXPECT_NEAR(driver.menuRect.top, bar.bottom, 2);
+    EXPECT_FALSE(component->menuDown);
+    EXPECT_TRUE(BarVisible());
+    EXPECT_EQ(agent.Journal(), L"");
+    PumpFor(20);
+  }
+}
+
+TEST_F(FloatBarTest, ChoosingTheEntryAsksAndOnlyYesSwitchesTheBarOff) {
+  std::string before = tree.Read("UserConfig.ini");
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    ASSERT_TRUE(ShowBarAt(150, 150));
+    ModalDriver driver([answer](ModalDriver& d) {
+      HWND popup = d.WaitForMenu();
+      d.sawMenu = popup != nullptr;
+      if (!popup) return;
+      d.Key(popup, VK_DOWN);
+      d.Key(popup, VK_RETURN);
+      HWND question = d.WaitForQuestion();
+      d.sawQuestion = question != nullptr;
+      if (!question) return;
+      d.questionText = HasChildWithText(question, kStandardForbidText);
+      d.noIsDefault = (GetWindowLongA(GetDlgItem(question, IDNO), GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON;
+      d.questionOwner = GetWindow(question, GW_OWNER);
+      ClickButton(question, answer);
+    });
+    Press(kBarWidth - 3);
+    Release(kBarWidth - 3);
+    ASSERT_TRUE(driver.Finish());
+    EXPECT_TRUE(driver.sawMenu);
+    EXPECT_TRUE(driver.sawQuestion);
+    EXPECT_TRUE(driver.questionText);
+    EXPECT_TRUE(driver.noIsDefault);
+    EXPECT_EQ(driver.questionOwner, browser->window) << "owned by the bar's top-level window";
+    PumpFor(20);
+    if (answer == IDNO) {
+      EXPECT_EQ(component->showEnabled, 1);
+      EXPECT_EQ(tree.Read("UserConfig.ini"), before);
+      continue;
+    }
+    EXPECT_EQ(component->showEnabled, 0);
+    EXPECT_EQ(Settings("PluginIEFloatBar", "Show"), "0");
+    EXPECT_EQ(Settings("PluginIEFloatBar", "Delay"), "500");
+    EXPECT_EQ(Settings("PluginIEFloatBar", "Other"), "kept");
+    EXPECT_EQ(Settings("Elsewhere", "Key"), "Value");
+    // Off for good: the bar stays until dismissed, and no arming shows it again.
+    EXPECT_TRUE(BarVisible());
+    component->HideFloatBar();
+    EXPECT_FALSE(BarVisible());
+    component->ArmFloatBar(5, 5);
+    EXPECT_EQ(component->showTimerId, 0u);
+    PumpFor(100);
+    EXPECT_FALSE(BarVisible());
+  }
+}
+
+TEST_F(FloatBarTest, WithoutTheQuestionNothingIsAskedOrChanged) {
+  std::string before = tree.Read("UserConfig.ini");
+  struct Row {
+    const char* name;
+    std::string lines;
+    bool pack;
+  } rows[] = {
+      {"no question text", "FloatBarForbidCaption=Kestrix button\r\n", true},
+      {"empty question text", "FloatBarForbidText=\r\nFloatBarForbidCaption=Kestrix button\r\n", true},
+      {"no caption", "FloatBarForbidText=Switch the floating button off?\r\n", true},
+      {"no language pack", StandardTextLines(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteStandardLanguagePack(tree, kBarWidth, kBarHeight, row.lines);
+    if (!row.pack) tree.Write("Profiles\\UserConfig.ini", "");
+    ModalDriver driver([](ModalDriver& d) { d.AnswerAnyQuestion(); });
+    SendMessageA(Bar(), WM_COMMAND, kDisableFloatBarCommand, 0);
+    driver.CallerBack();
+    ASSERT_TRUE(driver.Finish());
+    EXPECT_FALSE(driver.sawQuestion);
+    EXPECT_EQ(component->showEnabled, 1);
+    EXPECT_EQ(tree.Read("UserConfig.ini"), before);
+  }
+}
+
+TEST_F(FloatBarTest, AQuestionThatCouldNotBeShownIsNoConfirmation) {
+  std::string before = tree.Read("UserConfig.ini");
+  // A message box whose owner is no window is refused: Windows answers 0, Wine -1.
+  HWND stale = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(stale);
+  int refused = MessageBoxA(stale, "probe", kStandardForbidCaption, MB_YESNO);
+  ASSERT_TRUE(refused == 0 || refused == -1) << refused;
+  ModalDriver driver([](ModalDriver& d) { d.AnswerAnyQuestion(); });
+  HWND bar = component->floatBarWindow;
+  component->floatBarWindow = stale;
+  component->ConfirmDisableFloatBar();
+  component->floatBarWindow = bar;
+  driver.CallerBack();
+  ASSERT_TRUE(driver.Finish());
+  EXPECT_FALSE(driver.sawQuestion);
+  EXPECT_EQ(component->showEnabled, 1);
+  EXPECT_EQ(tree.Read("UserConfig.ini"), before);
+}
+
+TEST_F(FloatBarTest, SwitchedOffArmingDoesNothingButDismissStillHides) {
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  component->showEnabled = 0;
+  HWND target = component->targetWindow;
+  component->ArmFloatBar(40, 41);
+  EXPECT_EQ(component->showTimerId, 0u);
+  EXPECT_EQ(component->targetWindow, target);
+  EXPECT_EQ(component->offsetX, 5);
+  EXPECT_EQ(component->offsetY, 5);
+  component->DismissFloatBar();
+  EXPECT_FALSE(BarVisible());
+  component->ArmFloatBar(5, 5);
+  PumpFor(150);
+  EXPECT_FALSE(BarVisible());
+}
+
+// Both cases need the test's own wait to end well inside the delay; on a
+// machine too loaded for that, the case is tried again.
+constexpr int kAttempts = 3;
+
+TEST_F(FloatBarTest, ArmingAgainRestartsTheDelay) {
+  BrowserWindow other(620, 100, 300, 200);
+  component->showDelayMs = 500;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    component->DismissFloatBar();
+    POINT first = ScreenPoint(other.window, 50, 50);
+    SetCursorPos(first.x, first.y);
+    double armed = NowMs();
+    component->ArmFloatBar(5, 5);
+    PumpFor(300);
+    POINT at = ScreenPoint(browser->window, 100, 100);
+    SetCursorPos(at.x, at.y);
+    double second = NowMs();
+    if (second - armed > 450 && attempt < kAttempts) continue;
+    EXPECT_FALSE(BarVisible());
+    component->ArmFloatBar(30, -20);
+    double shown = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          if (!BarVisible()) return false;
+          shown = NowMs();
+          return true;
+        },
+        5000));
+    EXPECT_GE(shown - second, 500 - 2) << "shown too early: the first arming's delay";
+    EXPECT_EQ(GetParent(Bar()), browser->window);
+    POINT corner = CornerIn(Bar(), browser->window);
+    EXPECT_EQ(corner.x, 100 + 30);
+    EXPECT_EQ(corner.y, 100 - 20);
+    EXPECT_EQ(component->showTimerId, 0u);
+    POINT away = ScreenPoint(browser->window, 250, 200);
+    SetCursorPos(away.x, away.y);
+    PumpFor(600);
+    EXPECT_EQ(CornerIn(Bar(), browser->window).x, 100 + 30) << "shown once only";
+    return;
+  }
+}
+
+TEST_F(FloatBarTest, DismissedWithinTheDelayNeverShows) {
+  component->showDelayMs = 300;
+  POINT at = ScreenPoint(browser->window, 100, 100);
+  SetCursorPos(at.x, at.y);
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    component->DismissFloatBar();
+    double armed = NowMs();
+    component->ArmFloatBar(5, 5);
+    PumpFor(100);
+    component->HideFloatBar();
+    if (NowMs() - armed > 250 && attempt < kAttempts) continue;
+    EXPECT_EQ(component->showTimerId, 0u);
+    PumpFor(600);
+    EXPECT_FALSE(BarVisible());
+    return;
+  }
+}
+
+void CALLBACK IgnoreExpiry(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
+
+// Makes and ends timer events until the next one would get identity want;
+// Wine numbers them 16 apart, modulo 65536.
+bool CycleTimerIdentitiesUpTo(UINT want) {
+  for (int i = 0; i < 70000; ++i) {
+    UINT identity = timeSetEvent(60000, 0, IgnoreExpiry, 0, TIME_ONESHOT);
+    if (!identity) return false;
+    timeKillEvent(identity);
+    if (((identity + 16) & 0xFFFF) == want) return true;
+  }
+  return false;
+}
+
+TEST_F(FloatBarTest, AnExpiryQueuedBeforeACancelNeverShows) {
+  enum Then { kDismissAndArm, kArm, kDismissAndArmUnderTheSameIdentity };
+  for (Then then : {kDismissAndArm, kArm, kDismissAndArmUnderTheSameIdentity}) {
+    SCOPED_TRACE(then == kArm             ? "armed again"
+                 : then == kDismissAndArm ? "dismissed, armed again"
+                                          : "dismissed, armed under its identity");
+    component->DismissFloatBar();
+    POINT at = ScreenPoint(browser->window, 100, 100);
+    SetCursorPos(at.x, at.y);
+    component->showDelayMs = 10;
+    component->ArmFloatBar(5, 5);
+    UINT first = component->showTimerId;
+    Sleep(60);  // the expiry posts; the bar's thread does not look yet
+    if (then != kArm) component->DismissFloatBar();
+    if (then == kDismissAndArmUnderTheSameIdentity) {
+      ASSERT_TRUE(CycleTimerIdentitiesUpTo(first));
+    }
+    component->showDelayMs = 400;
+    double armed = NowMs();
+    component->ArmFloatBar(5, 5);
+    if (then == kDismissAndArmUnderTheSameIdentity) {
+      ASSERT_EQ(component->showTimerId, first);
+    }
+    double shown = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          if (!BarVisible()) return false;
+          shown = NowMs();
+          return true;
+        },
+        5000));
+    EXPECT_GE(shown - armed, 400 - 2);
+  }
+}
+
+TEST_F(FloatBarTest, AnExpiryPostsOnceHoweverLongTheBarsThreadIsBusy) {
+  component->showDelayMs = 2;
+  POINT at = ScreenPoint(browser->window, 100, 100);
+  SetCursorPos(at.x, at.y);
+  component->ArmFloatBar(5, 5);
+  MSG message;
+  for (double start = NowMs(); NowMs() - start < 3000; Sleep(1))
+    if (PeekMessageA(&message, Bar(), kShowDelayElapsedMessage, kShowDelayElapsedMessage, PM_NOREMOVE)) break;
+  Sleep(100);  // the event expires again and again meanwhile
+  std::vector<MSG> posted;
+  while (PeekMessageA(&message, Bar(), kShowDelayElapsedMessage, kShowDelayElapsedMessage, PM_REMOVE))
+    posted.push_back(message);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(UINT(posted[0].wParam), component->showTimerId);
+  DispatchMessageA(&posted[0]);
+  EXPECT_TRUE(BarVisible());
+  EXPECT_EQ(component->showTimerId, 0u);
+}
+
+TEST_F(FloatBarTest, WithoutTheLibrarysResourcesNothingIsArmed) {
+  component->moduleHandle = nullptr;  // as when the file bears another name
+  EXPECT_FALSE(component->CreateFloatBar());
+  EXPECT_EQ(component->floatBarWindow, nullptr);
+  EXPECT_EQ(component->bitmapNormal, nullptr);
+  component->ArmFloatBar(5, 5);
+  EXPECT_EQ(component->showTimerId, 0u);
+  component->HideFloatBar();
+  component->PaintFloatBar();
+}
+
+TEST_F(FloatBarTest, ShownAtThePointerAtExpiryInTheWindowChosenAtArming) {
+  BrowserWindow other(620, 100, 300, 200);
+  struct Row {
+    const char* name;
+    HWND armOver;   // window whose client point (20, 20) the pointer rests on when arming
+    HWND moveOver;  // and at expiry, client point (40, 30)
+    int offsetX;
+    int offsetY;
+  } rows[] = {
+      {"over a child control, still over the window", browser->edit, browser->window, 5, 5},
+      {"moved to another window", browser->window, other.window, 5, 5},
+      {"negative offsets", browser->window, browser->window, -20, -10},
+  };
+  component->showDelayMs = 200;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    component->DismissFloatBar();
+    POINT arm = ScreenPoint(row.armOver, 20, 20);
+    SetCursorPos(arm.x, arm.y);
+    component->ArmFloatBar(row.offsetX, row.offsetY);
+    EXPECT_EQ(component->targetWindow, browser->window);
+    POINT expiry = ScreenPoint(row.moveOver, 40, 30);
+    SetCursorPos(expiry.x, expiry.y);
+    ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
+    EXPECT_EQ(GetParent(Bar()), browser->window);
+    POINT want = expiry;
+    ScreenToClient(browser->window, &want);
+    POINT corner = CornerIn(Bar(), browser->window);
+    EXPECT_EQ(corner.x, want.x + row.offsetX);
+    EXPECT_EQ(corner.y, want.y + row.offsetY);
+  }
+}
+
+// A window of another process: this program started again with a switch.
+class ForeignWindow {
+public:
+  ForeignWindow() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string command = std::string("\"") + path + "\" " + kForeignWindowSwitch;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+      return;
+    double start = NowMs();
+    while (!window && NowMs() - start < 10000) {
+      window = FindThreadWindow(process.dwThreadId, "STATIC", "foreign");
+      if (!window) Sleep(10);
+    }
+  }
+  ~ForeignWindow() {
+    if (!process.hProcess) return;
+    PostThreadMessageA(process.dwThreadId, WM_QUIT, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 3000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  HWND window = nullptr;
+  PROCESS_INFORMATION process = {};
+};
+
+TEST_F(FloatBarTest, AWindowOfAnotherProcessGivesTheDesktop) {
+  ForeignWindow foreign;
+  ASSERT_NE(foreign.window, nullptr);
+  PumpFor(20);
+  ASSERT_EQ(GetForegroundWindow(), browser->window);
+  POINT at = {kForeignWindowRect.left + 50, kForeignWindowRect.top + 40};
+  SetCursorPos(at.x, at.y);
+  ASSERT_EQ(WindowFromPoint(at), foreign.window);
+  EXPECT_EQ(FindTargetWindow(), GetDesktopWindow());
+  component->ArmFloatBar(7, 9);
+  EXPECT_EQ(component->targetWindow, GetDesktopWindow());
+  ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
+  RECT bar;
+  GetWindowRect(Bar(), &bar);
+  EXPECT_EQ(bar.left, at.x + 7);
+  EXPECT_EQ(bar.top, at.y + 9);
+  EXPECT_EQ(WindowFromPoint(POINT{bar.left + 2, bar.top + 2}), Bar());
+  EXPECT_EQ(GetForegroundWindow(), browser->window);
+  EXPECT_EQ(GetFocus(), browser->edit);
+
+  // Nothing under the pointer but the desktop gives the desktop too.
+  SetCursorPos(1000, 5);
+  EXPECT_EQ(FindTargetWindow(), GetDesktopWindow());
+}
+
+TEST_F(FloatBarTest, ShowingTakesNeitherTheForegroundNorTheFocus) {
+  ASSERT_EQ(GetForegroundWindow(), browser->window);
+  ASSERT_EQ(GetFocus(), browser->edit);
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  PumpFor(50);
+  EXPECT_EQ(GetForegroundWindow(), browser->window);
+  EXPECT_EQ(GetActiveWindow(), browser->window);
+  EXPECT_EQ(GetFocus(), browser->edit);
+}
+
+TEST_F(FloatBarTest, ShownUnpressed) {
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  Press(5);
+  Press(kBarWidth - 2);  // pressed twice, never released over the bar
+  ASSERT_TRUE(component->buttonDown && component->menuDown);
+  component->ArmFloatBar(5, 5);
+  EXPECT_TRUE(PumpUntil([&] { return component->showTimerId == 0; }, 3000));
+  EXPECT_FALSE(component->buttonDown);
+  EXPECT_FALSE(component->menuDown);
+  PumpFor(120);  // a repaint tick
+  EXPECT_TRUE(Uniform(BarPicture(), kNormalColour)) << Hex(BarPicture().At(0, 0));
+}
+
+TEST_F(FloatBarTest, ClosingTheParentWindowMakesANewBarAtTheNextArming) {
+  BrowserWindow closing(620, 100, 300, 200);
+  POINT at = ScreenPoint(closing.window, 50, 50);
+  SetCursorPos(at.x, at.y);
+  component->ArmFloatBar(5, 5);
+  ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
+  HWND first = Bar();
+  ASSERT_EQ(GetParent(first), closing.window);
+
+  closing.Close();
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(component->floatBarWindow, nullptr) << "forgotten on its final destroy message";
+  component->HideFloatBar();
+  component->DismissFloatBar();
+
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  EXPECT_EQ(GetParent(Bar()), browser->window);
+  EXPECT_NE(component->bitmapNormal, nullptr);
+  EXPECT_NE(component->menu, nullptr);
+  RECT client;
+  GetClientRect(Bar(), &client);
+  EXPECT_EQ(client.right, kBarWidth);
+  PumpFor(120);
+  EXPECT_TRUE(Uniform(BarPicture(), kNormalColour));
+
+  // Closed while a delay for another window runs: that appearance goes with
+  // the bar, and the next arming brings a new one.
+  BrowserWindow again(620, 100, 300, 200);
+  POINT over = ScreenPoint(again.window, 50, 50);
+  SetCursorPos(over.x, over.y);
+  component->ArmFloatBar(5, 5);
+  ASSERT_TRUE(PumpUntil([&] { return BarVisible() && GetParent(Bar()) == again.window; }, 3000));
+  component->DismissFloatBar();
+  component->showDelayMs = 300;
+  POINT back = ScreenPoint(browser->window, 60, 60);
+  SetCursorPos(back.x, back.y);
+  component->ArmFloatBar(5, 5);
+  again.Close();
+  EXPECT_EQ(component->floatBarWindow, nullptr);
+  EXPECT_EQ(component->showTimerId, 0u);
+  PumpFor(400);
+  EXPECT_EQ(component->floatBarWindow, nullptr);
+  component->showDelayMs = 30;
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  EXPECT_EQ(GetParent(Bar()), browser->window);
+}
+
+TEST_F(FloatBarTest, ADelayTheTimerRefusesShowsNothing) {
+  for (uint32_t delay : {0u, 2000000u}) {
+    SCOPED_TRACE("Delay " + std::to_string(delay));
+    DebuggerOutput output;
+    component->showDelayMs = delay;
+    component->ArmFloatBar(5, 5);
+    EXPECT_EQ(component->showTimerId, 0u);
+    EXPECT_NE(DebuggerOutput::text().find("timeSetEvent error"), std::string::npos) << DebuggerOutput::text();
+    PumpFor(100);
+    EXPECT_FALSE(BarVisible());
+  }
+}
+
+// Delays of 1 to 3 ms against waits of 0 to 1.5 ms: expiries land before,
+// during and after each dismiss, re-arming and destruction.
+TEST_F(FloatBarTest, ArmDismissRearmAndDestroyRaceTheExpiry) {
+  uint32_t seed = 12345;
+  auto random = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  auto wait = [&] {
+    double ms = random(16) / 10.0;
+    double start = NowMs();
+    while (NowMs() - start < ms) {
+    }
+    if (random(2)) Pump();
+  };
+  POINT at = ScreenPoint(browser->window, 100, 100);
+  SetCursorPos(at.x, at.y);
+  int arms = 0, destroyed = 0, shows = 0, showsAfterDismiss = 0, liveAfterDestroy = 0;
+  double start = NowMs();
+  while (arms < 2000) {
+    auto* racing = new KestrixComponent();  // no pictures needed: quicker to make
+    racing->AddRef();
+    racing->showEnabled = 1;
+    racing->showDelayMs = 1 + random(3);
+    std::vector<UINT> identities;
+    for (int step = 6 + int(random(15)); step > 0; --step) {
+      racing->ArmFloatBar(5, 5);
+      ++arms;
+      if (UINT identity = racing->showTimerId) identities.push_back(identity);
+      wait();
+      switch (random(3)) {
+        case 0:
+          racing->DismissFloatBar();
+          wait();
+          Pump();
+          if (IsWindowVisible(racing->floatBarWindow)) ++showsAfterDismiss;
+          break;
+        case 1:
+          break;  // armed again at once
+        case 2:
+          Pump();
+          if (IsWindowVisible(racing->floatBarWindow)) ++shows;
+          break;
+      }
+    }
+    wait();
+    racing->Release();
+    ++destroyed;
+    for (UINT identity : identities)
+      if (timeKillEvent(identity) == TIMERR_NOERROR) ++liveAfterDestroy;
+    wait();
+  }
+  Pump();
+  printf("stress: %d armings, %d objects destroyed, %d seen shown, in %.0f ms\n", arms, destroyed, shows,
+         NowMs() - start);
+  EXPECT_GT(shows, 0) << "the race never reached an expiry";
+  EXPECT_EQ(showsAfterDismiss, 0);
+  EXPECT_EQ(liveAfterDestroy, 0) << "a timer event outlived its object";
+}
+
+TEST_F(FloatBarTest, SavesAPictureOfTheShownBar) {
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  PumpFor(120);
+  RECT area;
+  GetWindowRect(browser->window, &area);
+  Picture picture = CaptureScreen(area);
+  ASSERT_EQ(picture.width, area.right - area.left);
+  POINT corner = CornerIn(Bar(), browser->window);
+  EXPECT_EQ(picture.At(corner.x + 1, corner.y + 1), kNormalColour);
+  EXPECT_EQ(picture.At(corner.x + kBarWidth - 2, corner.y + kBarHeight - 2), kNormalColour);
+  EXPECT_EQ(picture.At(corner.x - 2, corner.y - 2), 0xFFFFFFu);
+
+  std::string folder = ProgramFolder() + "..\\artefacts\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string path = folder + "floatbar-shown.png";
+  ASSERT_TRUE(WritePng(path, picture));
+  char full[MAX_PATH];
+  GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  printf("artefact: %s\n", full);
+}
+
+int RunForeignWindow() {
+  HWND window = CreateWindowExA(0, "STATIC", "foreign", WS_POPUP | WS_BORDER, kForeignWindowRect.left,
+                                kForeignWindowRect.top, kForeignWindowRect.right - kForeignWindowRect.left,
+                                kForeignWindowRect.bottom - kForeignWindowRect.top, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  if (!window) return 1;
+  ShowWindow(window, SW_SHOWNOACTIVATE);  // leaves the test's window in the foreground
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], kForeignWindowSwitch) == 0) return RunForeignWindow();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
