@@ -118,8 +118,14 @@ INT_PTR CALLBACK FloatBarProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   KestrixComponent* component = ComponentOf(window);
   if (!component) return FALSE;
   switch (message) {
+    // The question, the menu and the agent run message loops in which the
+    // script may release the object: hold it to the end of the step, and
+    // touch nothing after the last release.
     case WM_COMMAND:
-      if (LOWORD(wParam) == kDisableFloatBarCommand) component->ConfirmDisableFloatBar();
+      if (LOWORD(wParam) != kDisableFloatBarCommand) return FALSE;
+      component->AddRef();
+      component->ConfirmDisableFloatBar();
+      component->Release();
       return FALSE;
     case WM_PAINT:
       component->PaintFloatBar();
@@ -140,7 +146,9 @@ INT_PTR CALLBACK FloatBarProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       PressOverBar(component, window, lParam);
       return FALSE;
     case WM_LBUTTONUP:
+      component->AddRef();
       ReleaseOverBar(component);
+      component->Release();
       return FALSE;
     case kShowDelayElapsedMessage:
       ShowIfStillPending(component, UINT(wParam), uint32_t(lParam));

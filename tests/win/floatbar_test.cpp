@@ -158,7 +158,17 @@ POINT CornerIn(HWND bar, HWND window) {
   return corner;
 }
 
+// Work a test posts to the browser's window, to run on the bar's thread
+// inside whatever message loop is running then.
+constexpr UINT kRunOnBrowserThread = WM_APP + 7;
+std::function<void()> browserThreadWork;
+
 LRESULT CALLBACK BrowserProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunOnBrowserThread && browserThreadWork) {
+    browserThreadWork();
+    browserThreadWork = nullptr;
+    return 0;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -616,6 +626,41 @@ TEST_F(FloatBarTest, ChoosingTheEntryAsksAndOnlyYesSwitchesTheBarOff) {
     PumpFor(100);
     EXPECT_FALSE(BarVisible());
   }
+}
+
+TEST_F(FloatBarTest, ReleasedByTheScriptDuringTheQuestionLivesToTheEndOfTheStep) {
+  ASSERT_TRUE(ShowBarAt(150, 150));
+  HWND bar = Bar();
+  KestrixComponent* released = component;
+  std::atomic<bool> barAliveAfterRelease{false};
+  std::atomic<bool> releasedInLoop{false};
+  browserThreadWork = [&] {
+    released->Release();  // the script's last reference
+    releasedInLoop = true;
+    barAliveAfterRelease = IsWindow(bar) != FALSE;
+  };
+  HWND window = browser->window;
+  ModalDriver driver([&](ModalDriver& d) {
+    HWND popup = d.WaitForMenu();
+    if (!popup) return;
+    d.Key(popup, VK_DOWN);
+    d.Key(popup, VK_RETURN);
+    HWND question = d.WaitForQuestion();
+    if (!question) return;
+    PostMessageA(window, kRunOnBrowserThread, 0, 0);
+    double start = NowMs();
+    while (!releasedInLoop && NowMs() - start < 5000) Sleep(5);
+    ClickButton(question, IDYES);
+  });
+  Press(kBarWidth - 3);
+  Release(kBarWidth - 3);
+  component = nullptr;  // no longer the fixture's to release
+  ASSERT_TRUE(driver.Finish());
+  ASSERT_TRUE(releasedInLoop);
+  EXPECT_TRUE(barAliveAfterRelease) << "the object went while its question was open";
+  PumpFor(20);
+  EXPECT_FALSE(IsWindow(bar)) << "the object outlived the step";
+  EXPECT_EQ(Settings("PluginIEFloatBar", "Show"), "0");
 }
 
 TEST_F(FloatBarTest, WithoutTheQuestionNothingIsAskedOrChanged) {
