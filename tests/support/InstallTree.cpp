@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-static void RemoveTree(const std::string& folder) {
+void RemoveFolderTree(const std::string& folder) {
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
   if (search != INVALID_HANDLE_VALUE) {
@@ -14,7 +14,7 @@ static void RemoveTree(const std::string& folder) {
       if (name == "." || name == "..") continue;
       std::string path = folder + name;
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path + "\\");
+        RemoveFolderTree(path + "\\");
       else
         DeleteFileA(path.c_str());
     } while (FindNextFileA(search, &entry));
@@ -30,13 +30,13 @@ InstallTree::InstallTree() {
   char name[MAX_PATH];
   snprintf(name, sizeof name, "%skx-install-%lu-%d\\", temp, GetCurrentProcessId(), ++serial);
   root = name;
-  RemoveTree(root);
+  RemoveFolderTree(root);
   CreateDirectoryA(root.c_str(), nullptr);
 }
 
 InstallTree::~InstallTree() {
   RemovePathValue();
-  RemoveTree(root);
+  RemoveFolderTree(root);
 }
 
 bool InstallTree::MakeFolder(const std::string& relative) const {

@@ -7,6 +7,9 @@
 
 constexpr char kInstallKey[] = "SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_backwnd";
 
+// Deletes a folder (with a trailing backslash) and everything under it.
+void RemoveFolderTree(const std::string& folder);
+
 class InstallTree {
 public:
   InstallTree();

@@ -1,0 +1,14 @@
+// The demo's sample download manager install: registry value, executable,
+// settings, language pack with generated bitmaps, and site rules.
+#pragma once
+
+#include <string>
+
+struct DemoInstall {
+  std::string root;  // with a trailing backslash
+  int delayMs = 300;
+};
+
+// Lays the install out under root (made afresh) and points the registry at
+// it. Prints what it wrote. False on the first file that cannot be written.
+bool LayOutDemoInstall(const DemoInstall& install);
