@@ -143,6 +143,7 @@ TEST_F(ModuleTest, CreateRequestsAnswerAsTheComponentDoes) {
     void* instance = nullptr;
     ASSERT_EQ(factory->CreateInstance(nullptr, kISupportsIID, &instance), NS_OK);
     windowsOfOne = watch.Created();
+    EXPECT_GE(windowsOfOne, 1) << "construction makes the bar's window";
     EXPECT_EQ(watch.Destroyed(), 0);
     EXPECT_EQ(static_cast<nsISupports*>(instance)->Release(), 0u);
     EXPECT_EQ(watch.Destroyed(), windowsOfOne);
