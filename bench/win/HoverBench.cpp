@@ -6,8 +6,9 @@
 // whose journal is off, with the process's peak working set.
 // Run under Wine by tools/bench; it needs the DLL, the stand-in agent and the
 // stand-in XPCOM library beside it.
-#include <psapi.h>
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // the stand-in agent with its journal.
 #pragma once
 
-#include <objbase.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include <string>
 
