@@ -7,7 +7,7 @@
 // Run under Wine by tools/bench; it needs the DLL, the stand-in agent and the
 // stand-in XPCOM library beside it.
 #include <windows.h>
-
+// psapi.h needs windows.h before it.
 #include <psapi.h>
 
 #include <algorithm>
@@ -240,11 +240,11 @@ bool RunCase(StandInHost& host, Row& row) {
   return true;
 }
 
-size_t PeakWorkingSet() {
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PeakWorkingSetSize;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters;
 }
 
 std::string TaskListText(int pairs) {
@@ -279,13 +279,21 @@ bool RunAddTasks(StandInHost& host, StandInAgentHandle& agent) {
   // Every list is made before the first is handed over, so that the peak
   // counts only what the hand-offs take.
   std::vector<HostString> lists;
-  for (const Size& size : sizes) lists.emplace_back(Wide(TaskListText(size.pairs)));
+  std::vector<size_t> texts;
+  for (const Size& size : sizes) {
+    std::string text = TaskListText(size.pairs);
+    texts.push_back(text.size());
+    lists.emplace_back(Wide(text));
+  }
   HostString commit(u"1");
   component.get()->AddTasks(lists[0], commit);
-  size_t start = PeakWorkingSet();
+  PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+  size_t start = before.PeakWorkingSetSize;
 
-  printf("\nAddTasks into the stand-in agent (journal off), %zu KiB peak working set before\n", start >> 10);
-  printf("%8s %6s %13s %13s %12s %12s\n", "pairs", "calls", "best/pair", "median/pair", "peak WS", "growth");
+  printf("\nAddTasks into the stand-in agent (journal off); before: working set %zu KiB, peak %zu KiB\n",
+         size_t(before.WorkingSetSize) >> 10, start >> 10);
+  printf("%8s %10s %6s %12s %12s %14s %12s\n", "pairs", "list text", "calls", "best/pair", "median/pair",
+         "peak WS", "peak growth");
   for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
     std::vector<double> perPair;
     for (int c = 0; c < sizes[i].calls; ++c) {
@@ -294,8 +302,8 @@ bool RunAddTasks(StandInHost& host, StandInAgentHandle& agent) {
       perPair.push_back((Now() - begin) / sizes[i].pairs);
     }
     std::sort(perPair.begin(), perPair.end());
-    size_t peak = PeakWorkingSet();
-    printf("%8d %6d %13s %13s %8zu KiB %8zu KiB\n", sizes[i].pairs, sizes[i].calls,
+    size_t peak = MemoryCounters().PeakWorkingSetSize;
+    printf("%8d %6zu KiB %6d %12s %12s %10zu KiB %8zu KiB\n", sizes[i].pairs, texts[i] >> 10, sizes[i].calls,
            TimeText(perPair.front()).c_str(), TimeText(perPair[perPair.size() / 2]).c_str(), peak >> 10,
            (peak - start) >> 10);
     fflush(stdout);
