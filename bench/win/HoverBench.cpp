@@ -32,7 +32,7 @@ namespace {
 // A sample is a batch of calls of at least this length, so that the clock's
 // own cost does not show in short calls; each case gets about kCaseSeconds.
 constexpr double kBatchSeconds = 200e-6;
-constexpr double kCaseSeconds = 0.5;
+constexpr double kCaseSeconds = 1.0;
 constexpr int kMinSamples = 15;
 constexpr int kMaxSamples = 301;
 
@@ -70,15 +70,25 @@ std::string MakeMarkup(Kind kind, size_t size) {
   return markup + tail;
 }
 
-// Every section but the last holds on the page and searches the link before
-// it fails; only the last admits, and only links to files.example.
-std::string RulesFile(int sections) {
+// Two shapes of rules file. Per site, as the download manager writes them:
+// each earlier section names other sites and the page turns it down. On
+// every page: each earlier section holds on the page and searches the link
+// before it fails. In both only the last section admits, and only links to
+// files.example.
+enum Shape { kPerSite, kEveryPage };
+const char* const kShapeNames[] = {"per site", "every page"};
+
+std::string RulesFile(int sections, Shape shape) {
   std::string text;
   for (int i = 0; i + 1 < sections; ++i) {
     std::string n = std::to_string(i);
     text += "[Site" + n + "]\r\n";
-    text += "PageIncludeOne=\"site.example\",\"example.org\"\r\n";
-    text += "PageExcludeOne=\"/login\",\"/account/\"\r\n";
+    if (shape == kPerSite) {
+      text += "PageIncludeOne=\"site" + n + ".com/\",\"www.site" + n + ".net/\"\r\n";
+    } else {
+      text += "PageIncludeOne=\"site.example\",\"example.org\"\r\n";
+      text += "PageExcludeOne=\"/login\",\"/account/\"\r\n";
+    }
     text += "LinkIncludeOne=\"/files" + n + "/\",\".mirror" + n + ".\",\"?d=" + n + "x\"\r\n";
     text += "LinkExcludeOne=\".html\"\r\n";
     text += "ShowPosition=\"" + n + ",-3\"\r\n";
@@ -101,36 +111,68 @@ struct Timing {
   double median = 0;
 };
 
-template <typename Call>
-Timing Measure(Call&& call) {
-  call();
-  double start = Now();
-  call();
-  double once = std::max(Now() - start, 1e-8);
-  int batch = once >= kBatchSeconds ? 1 : int(kBatchSeconds / once) + 1;
-  int samples = int(kCaseSeconds / (once * batch));
-  samples = std::min(std::max(samples, kMinSamples), kMaxSamples);
-  std::vector<double> perCall;
-  for (int s = 0; s < samples; ++s) {
-    start = Now();
+// Calls of one kind, timed in batches long enough for the clock.
+class Sampler {
+public:
+  template <typename Call>
+  explicit Sampler(Call& call) {
+    call();
+    double start = Now();
+    call();
+    once = std::max(Now() - start, 1e-8);
+    batch = once >= kBatchSeconds ? 1 : int(kBatchSeconds / once) + 1;
+  }
+  double BatchSeconds() const { return once * batch; }
+  template <typename Call>
+  void Sample(Call& call) {
+    double start = Now();
     for (int i = 0; i < batch; ++i) call();
     perCall.push_back((Now() - start) / batch);
   }
-  std::sort(perCall.begin(), perCall.end());
-  return {perCall.front(), perCall[perCall.size() / 2]};
+  Timing Result() {
+    std::sort(perCall.begin(), perCall.end());
+    return {perCall.front(), perCall[perCall.size() / 2]};
+  }
+
+private:
+  double once = 0;
+  int batch = 1;
+  std::vector<double> perCall;
+};
+
+// The case and its baseline take turns, sample by sample, so that both see
+// the machine in the same state: its speed here drifts by more than the
+// ratios that are measured.
+template <typename Case, typename Baseline>
+void MeasureBeside(Case& caseCall, Baseline& baselineCall, Timing* caseTime, Timing* baselineTime) {
+  Sampler caseSampler(caseCall);
+  Sampler baselineSampler(baselineCall);
+  double round = caseSampler.BatchSeconds() + baselineSampler.BatchSeconds();
+  int samples = std::min(std::max(int(kCaseSeconds / round), kMinSamples), kMaxSamples);
+  for (int s = 0; s < samples; ++s) {
+    caseSampler.Sample(caseCall);
+    baselineSampler.Sample(baselineCall);
+  }
+  *caseTime = caseSampler.Result();
+  *baselineTime = baselineSampler.Result();
 }
 
 volatile uintptr_t gSink;
 
-// The floor of any element check: the conversion and one pass over its bytes.
-Timing MeasureBaseline(const std::u16string& markup) {
+// The floor of any element check, the conversion and one pass over its
+// bytes, beside the element check of the same markup.
+void MeasureCheckElement(ScriptedKestrixComponent* component, const nsAString& page,
+                         const std::u16string& markup, Timing* caseTime, Timing* baselineTime) {
+  HostString element(markup);
   int length = int(markup.size());
   std::vector<char> buffer(markup.size() * 2 + 1, 1);
   const wchar_t* wide = reinterpret_cast<const wchar_t*>(markup.c_str());
-  return Measure([&] {
+  auto baseline = [&] {
     int written = WideCharToMultiByte(CP_ACP, 0, wide, length, buffer.data(), length * 2, nullptr, nullptr);
     gSink = gSink + uintptr_t(memchr(buffer.data(), '\x01', size_t(written > 0 ? written : 0)));
-  });
+  };
+  auto check = [&] { component->CheckElement(page, element); };
+  MeasureBeside(check, baseline, caseTime, baselineTime);
 }
 
 std::string TimeText(double seconds) {
@@ -153,6 +195,7 @@ struct Row {
   Kind kind;
   size_t bytes;
   int sections;
+  Shape shape;
   Timing time;
   Timing baseline;
   double Ratio() const { return time.median / baseline.median; }
@@ -160,7 +203,7 @@ struct Row {
 
 void PrintRow(const Row& row) {
   double rate = double(row.bytes) / row.time.median / 1e6;
-  printf("%-46s %11s %11s %10.1f %11s %7.2f %7.2f\n", row.name.c_str(), TimeText(row.time.best).c_str(),
+  printf("%-54s %11s %11s %10.1f %11s %7.2f %7.2f\n", row.name.c_str(), TimeText(row.time.best).c_str(),
          TimeText(row.time.median).c_str(), rate, TimeText(row.baseline.median).c_str(),
          row.time.best / row.baseline.best, row.Ratio());
   fflush(stdout);
@@ -195,9 +238,9 @@ bool TakesItsPath(Kind kind, const std::string& markup, const std::string& rules
 // given sections; "Show" is 0, so that arming shows nothing.
 class ComponentUnderTest {
 public:
-  ComponentUnderTest(StandInHost& host, int sections) {
+  ComponentUnderTest(StandInHost& host, int sections, Shape shape) {
     install.WriteStandardFiles(0, 500);
-    if (sections > 0) install.Write("Program\\SpecialSite.ini", RulesFile(sections));
+    if (sections > 0) install.Write("Program\\SpecialSite.ini", RulesFile(sections, shape));
     if (!install.PointRegistryHere()) return;
     void* place = nullptr;
     if (host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
@@ -221,7 +264,7 @@ private:
 };
 
 bool RunCase(StandInHost& host, Row& row) {
-  ComponentUnderTest component(host, row.sections);
+  ComponentUnderTest component(host, row.sections, row.shape);
   if (!component.get()) {
     fprintf(stderr, "hover_bench: no component for %s\n", row.name.c_str());
     return false;
@@ -231,11 +274,8 @@ bool RunCase(StandInHost& host, Row& row) {
     fprintf(stderr, "hover_bench: %s does not take its path\n", row.name.c_str());
     return false;
   }
-  std::u16string wide = Wide(markup);
   HostString page(Wide(kPage));
-  HostString element(wide);
-  row.baseline = MeasureBaseline(wide);
-  row.time = Measure([&] { component.get()->CheckElement(page, element); });
+  MeasureCheckElement(component.get(), page, Wide(markup), &row.time, &row.baseline);
   component.get()->HideFloatBar();
   return true;
 }
@@ -260,7 +300,7 @@ std::string TaskListText(int pairs) {
 // The agent is reached (one journalled hand-off), then quiet: a journal that
 // grows with every pair would be the agent's memory, not the component's.
 bool RunAddTasks(StandInHost& host, StandInAgentHandle& agent) {
-  ComponentUnderTest component(host, 0);
+  ComponentUnderTest component(host, 0, kPerSite);
   if (!component.get()) return false;
   agent.Reset();
   component.get()->AddTasks(HostString(Wide(TaskListText(2))), HostString(u"1"));
@@ -316,23 +356,27 @@ bool RunAddTasks(StandInHost& host, StandInAgentHandle& agent) {
 
 void PrintTargets(const std::vector<Row>& rows) {
   printf("\nTargets (medians; ratios to the baseline of the same case)\n");
-  const Row* fifty = nullptr;
-  const Row* thousand = nullptr;
   for (const Row& row : rows) {
-    if (row.kind == kAdmitted && row.bytes == 200 && row.sections == 50 && !fifty) fifty = &row;
-    if (row.kind == kAdmitted && row.bytes == 200 && row.sections == 1000) thousand = &row;
     if (row.bytes < (64u << 10)) continue;
     double limit = row.kind == kMedia || row.kind == kPlain ? 3 : 4;
-    printf("  %-46s %6.2fx, at most %.0fx: %s\n", row.name.c_str(), row.Ratio(), limit,
+    printf("  %-50s %7.2fx, at most %.0fx: %s\n", row.name.c_str(), row.Ratio(), limit,
            row.Ratio() <= limit ? "met" : "MISSED");
   }
-  if (fifty)
-    printf("  %-46s %6.2f us, under 5 us: %s\n", "200-byte admitted anchor, 50 sections",
-           fifty->time.median * 1e6, fifty->time.median < 5e-6 ? "met" : "MISSED");
-  if (fifty && thousand) {
+  for (Shape shape : {kPerSite, kEveryPage}) {
+    const Row* fifty = nullptr;
+    const Row* thousand = nullptr;
+    for (const Row& row : rows) {
+      if (row.kind != kAdmitted || row.bytes != 200 || row.shape != shape) continue;
+      if (row.sections == 50) fifty = &row;
+      if (row.sections == 1000) thousand = &row;
+    }
+    if (!fifty || !thousand) continue;
+    std::string name = std::string("200 B admitted anchor, 50 sections, ") + kShapeNames[shape];
+    printf("  %-50s %6.2f us, under 5 us: %s\n", name.c_str(), fifty->time.median * 1e6,
+           fifty->time.median < 5e-6 ? "met" : "MISSED");
     double growth = thousand->time.median / fifty->time.median;
-    printf("  %-46s %6.2fx, at most 20x: %s\n", "1,000 sections against 50", growth,
-           growth <= 20 ? "met" : "MISSED");
+    name = std::string("1,000 sections against 50, ") + kShapeNames[shape];
+    printf("  %-50s %7.2fx, at most 20x: %s\n", name.c_str(), growth, growth <= 20 ? "met" : "MISSED");
   }
 }
 
@@ -361,26 +405,23 @@ int main() {
   if (!RunAddTasks(host, agent)) return 1;
 
   std::vector<Row> rows;
-  for (int sections : {1, 50, 1000})
-    rows.push_back({"anchor, admitted, 200 B, " + std::to_string(sections) + " sections",
-                    kAdmitted,
-                    200,
-                    sections,
-                    {},
-                    {}});
+  for (Shape shape : {kPerSite, kEveryPage})
+    for (int sections : {1, 50, 1000}) {
+      if (sections == 1 && shape == kEveryPage) continue;
+      std::string name = "anchor, admitted, 200 B, " + std::to_string(sections) +
+                         (sections == 1 ? " section" : std::string(" sections, ") + kShapeNames[shape]);
+      rows.push_back({name, kAdmitted, 200, sections, shape, {}, {}});
+    }
   for (Kind kind : {kAdmitted, kTurnedDown, kMedia, kPlain})
     for (size_t bytes : {size_t(200), size_t(64) << 10, size_t(1) << 20}) {
       if (kind == kAdmitted && bytes == 200) continue;
-      rows.push_back({std::string(kKindNames[kind]) + ", " + SizeText(bytes) + ", 50 sections",
-                      kind,
-                      bytes,
-                      50,
-                      {},
-                      {}});
+      std::string name = std::string(kKindNames[kind]) + ", " + SizeText(bytes) + ", 50 sections, every page";
+      rows.push_back({name, kind, bytes, 50, kEveryPage, {}, {}});
     }
 
   printf("\nCheckElement through KestrixComponent.dll; baseline: WideCharToMultiByte + one memchr pass\n");
-  printf("%-46s %11s %11s %10s %11s %7s %7s\n", "case", "best", "median", "MB/s", "baseline", "x best",
+  printf("Per call; MB/s and baseline at the median; x: to the baseline, bests and medians\n");
+  printf("%-54s %11s %11s %10s %11s %7s %7s\n", "case", "best", "median", "MB/s", "baseline", "x best",
          "x med");
   for (Row& row : rows) {
     if (!RunCase(host, row)) return 1;
