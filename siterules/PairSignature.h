@@ -18,11 +18,12 @@ struct PairSignature {
     uint32_t bit = ((uint32_t(a) << 8 | b) * 0x9E3779B1u) >> 24;
     words[bit >> 5] |= uint32_t(1) << (bit & 31);
   }
-  // Every pair of other may be among ours.
+  // Every pair of other may be among ours. Two words a step: most entries
+  // are turned down before the last.
   bool Covers(const PairSignature& other) const {
-    uint32_t missing = 0;
-    for (size_t i = 0; i < kWords; ++i) missing |= other.words[i] & ~words[i];
-    return missing == 0;
+    for (size_t i = 0; i < kWords; i += 2)
+      if ((other.words[i] & ~words[i]) | (other.words[i + 1] & ~words[i + 1])) return false;
+    return true;
   }
 };
 
