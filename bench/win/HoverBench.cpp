@@ -374,7 +374,9 @@ void PrintTargets(const std::vector<Row>& rows) {
     std::string name = std::string("200 B admitted anchor, 50 sections, ") + kShapeNames[shape];
     printf("  %-50s %6.2f us, under 5 us: %s\n", name.c_str(), fifty->time.median * 1e6,
            fifty->time.median < 5e-6 ? "met" : "MISSED");
-    double growth = thousand->time.median / fifty->time.median;
+    // Both against the baseline of their own run, which cancels the drift
+    // of the machine's speed between the two.
+    double growth = thousand->Ratio() / fifty->Ratio();
     name = std::string("1,000 sections against 50, ") + kShapeNames[shape];
     printf("  %-50s %7.2fx, at most 20x: %s\n", name.c_str(), growth, growth <= 20 ? "met" : "MISSED");
   }
