@@ -1,7 +1,7 @@
 // The pairs of adjacent bytes of a text, hashed into 256 bits. Platform-free.
 // A text can occur in another only when every pair of it occurs there too, so
-// an entry whose signature is not covered by a URL's is turned down by one
-// test of eight words, before any search.
+// an entry whose signature is not covered by a URL's is turned down by a test
+// of a few words, before any search.
 #pragma once
 
 #include <cstddef>

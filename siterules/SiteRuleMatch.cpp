@@ -26,7 +26,7 @@ private:
     pairs = SignatureOf(text, length);
     indexed = true;
   }
-  // URLs are short and a call into the C library costs more than the scan.
+  // Most URLs are short: a call into the C library would cost more than the scan.
   bool Find(const char* entry, size_t entryLength) const {
     if (entryLength == 0) return true;
     if (entryLength > length) return false;
