@@ -1,6 +1,7 @@
 #include "component/KestrixComponent.h"
 
-bool ConvertToAnsi(const nsAString& source, char* destination, size_t destinationSize) {
+bool ConvertToAnsi(const nsAString& source, char* destination, size_t destinationSize,
+                   size_t* convertedLength) {
   uint32_t length = source.Length();
   if (length < 1 || length > 0x3FFFFFFF || !destination || destinationSize < 2) return false;
   const PRUnichar* data = source.BeginReading();
@@ -13,5 +14,6 @@ bool ConvertToAnsi(const nsAString& source, char* destination, size_t destinatio
                                     destination, int(room), nullptr, nullptr);
   if (written <= 0) return false;
   destination[written] = '\0';
+  if (convertedLength) *convertedLength = size_t(written);
   return true;
 }

@@ -1,13 +1,13 @@
 #include "component/KestrixComponent.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "component/HeapText.h"
 #include "floatbar/FloatBar.h"
 #include "handoff/AgentHandOff.h"
 #include "recognition/AnchorLink.h"
+#include "recognition/ByteScan.h"
 #include "recognition/MediaLink.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
@@ -69,8 +69,11 @@ nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, cons
   size_t markupSize = size_t(markup.Length()) * 2 + 1;
   HeapText text(markupSize);
   if (!text.get()) return NS_OK;
-  if (!ConvertToAnsi(markup, text.get(), markupSize)) return NS_OK;
-  size_t textLength = strlen(text.get());
+  size_t converted = 0;
+  if (!ConvertToAnsi(markup, text.get(), markupSize, &converted)) return NS_OK;
+  // The text ends at its first zero byte, which only a U+0000 in the markup makes.
+  const char* zero = FindByte(text.get(), converted, '\0');
+  size_t textLength = zero ? size_t(zero - text.get()) : converted;
 
   char* link = FindAnchorLink(text.get(), textLength);
   if (link) {

@@ -97,6 +97,8 @@ public:
 };
 
 // UTF-16 argument to ANSI text in the system code page, terminated, within
-// destinationSize bytes. False for an empty source, a failed conversion or a
-// text that would not fit with its terminator.
-bool ConvertToAnsi(const nsAString& source, char* destination, size_t destinationSize);
+// destinationSize bytes; *convertedLength, when asked for, takes the number of
+// bytes converted (the terminator not counted). False for an empty source, a
+// failed conversion or a text that would not fit with its terminator.
+bool ConvertToAnsi(const nsAString& source, char* destination, size_t destinationSize,
+                   size_t* convertedLength = nullptr);

@@ -4,13 +4,14 @@
 #include "recognition/AnchorLink.h"
 
 #include <cstdlib>
-#include <cstring>
+
+#include "recognition/ByteScan.h"
 
 static char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The first "href=" in any case, without a lower-cased copy of the markup:
 // every occurrence ends in '=', so the first '=' with a case-blind "href"
-// before it marks the first occurrence, and memchr skips from '=' to '='.
+// before it marks the first occurrence, and the search skips from '=' to '='.
 static const char* FindHrefCaseBlind(const char* markup, size_t markupLength) {
   static const char kHref[] = "href";
   const size_t kHrefLength = 4;
@@ -18,7 +19,7 @@ static const char* FindHrefCaseBlind(const char* markup, size_t markupLength) {
   const char* end = markup + markupLength;
   const char* from = markup + kHrefLength;
   while (from < end) {
-    const char* equals = static_cast<const char*>(memchr(from, '=', size_t(end - from)));
+    const char* equals = FindByte(from, size_t(end - from), '=');
     if (!equals) return nullptr;
     const char* name = equals - kHrefLength;
     size_t i = 0;
@@ -40,7 +41,7 @@ char* FindAnchorLink(const char* markup, size_t markupLength) {
   // "href=" and the opening quote, which is skipped unseen.
   size_t start = size_t(href - markup) + 6;
   if (start >= markupLength) return nullptr;
-  const char* close = static_cast<const char*>(memchr(markup + start, '"', markupLength - start));
+  const char* close = FindByte(markup + start, markupLength - start, '"');
   // No closing quote: no link, rather than the rest of the element.
   if (!close) return nullptr;
   size_t length = size_t(close - (markup + start));
@@ -58,7 +59,7 @@ bool ExtractLinkText(const char* markup, size_t markupLength, char* output, size
   bool insideTag = false;
   while (i < markupLength && written < limit) {
     if (insideTag) {
-      const char* close = static_cast<const char*>(memchr(markup + i, '>', markupLength - i));
+      const char* close = FindByte(markup + i, markupLength - i, '>');
       if (!close) break;
       i = size_t(close - markup);
     }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "recognition/ByteScan.h"
+
 namespace {
 
 struct Extension {
@@ -52,7 +54,7 @@ static bool FindMediaExtension(const char* markup, size_t markupLength, size_t* 
   const char* end = markup + markupLength;
   const char* from = markup;
   while (best > 0 && from < end) {
-    const char* at = static_cast<const char*>(memchr(from, '.', size_t(end - from)));
+    const char* at = FindByte(from, size_t(end - from), '.');
     if (!at) break;
     size_t room = size_t(end - at);
     unsigned candidates = 0;

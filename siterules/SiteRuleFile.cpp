@@ -89,6 +89,8 @@ void AppendEntry(MatchList* list, const char* text, size_t length) {
   }
   memcpy(entry->text, text, length + 1);
   entry->next = nullptr;
+  entry->length = length;
+  entry->pairs = SignatureOf(text, length);
   if (list->last)
     list->last->next = entry;
   else

@@ -6,10 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "siterules/PairSignature.h"
+
 // Entries and their texts are malloc'd; FreeMatchList gives them back.
+// length and pairs describe text, for the matcher.
 struct MatchEntry {
   char* text;
   MatchEntry* next;
+  size_t length;
+  PairSignature pairs;
 };
 
 struct MatchList {

@@ -6,73 +6,55 @@
 
 namespace {
 
-// A URL tested against many entries. Its pairs of adjacent bytes are noted in
-// a small hashed bit set the first time it is asked, so that most entries
-// that do not occur are turned down after a bit test or two instead of a scan.
+// A URL tested against many entries. Its pair signature is made the first
+// time it is asked, so that most entries that do not occur are turned down
+// without a search.
 class Subject {
- public:
-  explicit Subject(const char* url) : text(url ? url : ""), length(strlen(text)) {}
+public:
+  explicit Subject(const char* url) : text(url ? url : "") {}
 
-  // Byte-for-byte substring test. memchr on the first byte keeps the scan
-  // fast where the C library's strstr is slow (msvcrt).
-  bool Occurs(const char* entry) {
+  // Byte-for-byte substring test.
+  bool Occurs(const MatchEntry& entry) {
     if (!indexed) Index();
-    size_t last = 0;
-    while (entry[last] != '\0' && entry[last + 1] != '\0') {
-      if (!HasPair(entry[last], entry[last + 1])) return false;
-      ++last;
-    }
-    if (entry[0] == '\0') return true;
-    return Find(entry, last + 1);
+    if (!pairs.Covers(entry.pairs)) return false;
+    return Find(entry.text, entry.length);
   }
 
- private:
-  static constexpr size_t kPairBits = 4096;
-
-  static size_t PairHash(char a, char b) {
-    return ((size_t(static_cast<unsigned char>(a)) << 5) ^ static_cast<unsigned char>(b)) % kPairBits;
-  }
-  bool HasPair(char a, char b) const {
-    size_t bit = PairHash(a, b);
-    return (pairs[bit / 64] >> (bit % 64)) & 1;
-  }
+private:
   void Index() {
-    memset(pairs, 0, sizeof pairs);
-    for (size_t i = 0; i + 1 < length; ++i) {
-      size_t bit = PairHash(text[i], text[i + 1]);
-      pairs[bit / 64] |= uint64_t(1) << (bit % 64);
-    }
+    length = strlen(text);
+    pairs = SignatureOf(text, length);
     indexed = true;
   }
+  // Most URLs are short: a call into the C library would cost more than the scan.
   bool Find(const char* entry, size_t entryLength) const {
+    if (entryLength == 0) return true;
     if (entryLength > length) return false;
-    const char* position = text;
-    const char* end = text + (length - entryLength);
-    while (position <= end) {
-      const void* found = memchr(position, entry[0], size_t(end - position) + 1);
-      if (!found) return false;
-      position = static_cast<const char*>(found);
-      if (memcmp(position + 1, entry + 1, entryLength - 1) == 0) return true;
-      ++position;
+    const char* last = text + (length - entryLength);
+    for (const char* at = text; at <= last; ++at) {
+      if (*at != entry[0]) continue;
+      size_t i = 1;
+      while (i < entryLength && at[i] == entry[i]) ++i;
+      if (i == entryLength) return true;
     }
     return false;
   }
 
   const char* text;
-  size_t length;
+  size_t length = 0;
   bool indexed = false;
-  uint64_t pairs[kPairBits / 64];
+  PairSignature pairs;
 };
 
 bool AnyOccurs(Subject& subject, const MatchList& list) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next)
-    if (subject.Occurs(entry->text)) return true;
+    if (subject.Occurs(*entry)) return true;
   return false;
 }
 
 bool AnyMissing(Subject& subject, const MatchList& list) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next)
-    if (!subject.Occurs(entry->text)) return true;
+    if (!subject.Occurs(*entry)) return true;
   return false;
 }
 
@@ -107,28 +89,32 @@ bool ContainsNotAll(const char* text, const MatchList& list) {
   return HoldsNotAll(subject, list);
 }
 
-bool MatchSiteRule(const char* pageUrl, const char* linkUrl, char* showPosition, char* takeMethod,
-                   char* takeParameter, char* nameByComment) {
-  if (!pageUrl || !linkUrl) return false;
+// The first rule whose eight conditions hold, or nullptr.
+static const SiteRule* FirstMatchingRule(const char* pageUrl, const char* linkUrl) {
+  if (!pageUrl || !linkUrl) return nullptr;
   Subject page(pageUrl);
   Subject link(linkUrl);
-  for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next) {
-    if (!RuleHolds(*rule, page, link)) continue;
-    memcpy(showPosition, rule->ShowPosition, sizeof rule->ShowPosition);
-    memcpy(takeMethod, rule->TakeMethod, sizeof rule->TakeMethod);
-    memcpy(takeParameter, rule->TakeParameter, sizeof rule->TakeParameter);
-    memcpy(nameByComment, rule->NameByComment, sizeof rule->NameByComment);
-    return true;
-  }
-  return false;
+  for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next)
+    if (RuleHolds(*rule, page, link)) return rule;
+  return nullptr;
 }
 
+bool MatchSiteRule(const char* pageUrl, const char* linkUrl, char* showPosition, char* takeMethod,
+                   char* takeParameter, char* nameByComment) {
+  const SiteRule* rule = FirstMatchingRule(pageUrl, linkUrl);
+  if (!rule) return false;
+  memcpy(showPosition, rule->ShowPosition, sizeof rule->ShowPosition);
+  memcpy(takeMethod, rule->TakeMethod, sizeof rule->TakeMethod);
+  memcpy(takeParameter, rule->TakeParameter, sizeof rule->TakeParameter);
+  memcpy(nameByComment, rule->NameByComment, sizeof rule->NameByComment);
+  return true;
+}
+
+// Only ShowPosition is wanted here: the other three, a kilobyte and more,
+// are not copied out just to be dropped.
 bool LookupShowPosition(const char* pageUrl, const char* linkUrl, int32_t* x, int32_t* y) {
-  char showPosition[kShowPositionLimit + 1];
-  char takeMethod[kTakeMethodLimit + 1];
-  char takeParameter[kTakeParameterLimit + 1];
-  char nameByComment[kNameByCommentLimit + 1];
-  if (!MatchSiteRule(pageUrl, linkUrl, showPosition, takeMethod, takeParameter, nameByComment)) return false;
-  ReadShowPosition(showPosition, sizeof showPosition, x, y);
+  const SiteRule* rule = FirstMatchingRule(pageUrl, linkUrl);
+  if (!rule) return false;
+  ReadShowPosition(rule->ShowPosition, sizeof rule->ShowPosition, x, y);
   return true;
 }

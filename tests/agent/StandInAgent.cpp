@@ -22,8 +22,12 @@ static int gFailure;
 static int gFailAt;
 static int gQueueCalls;
 static LONG gObjects;
+// Set by StandInAgentQuiet: no line is made or kept, so that a long hand-off
+// measures the component rather than a growing journal.
+static volatile LONG gQuiet;
 
 static void Journal(const std::wstring& line) {
+  if (gQuiet) return;
   EnterCriticalSection(&gLock);
   gJournal += line;
   gJournal += L"\n";
@@ -80,9 +84,10 @@ public:
   HRESULT __stdcall QueueTask(BSTR url, BSTR empty1, BSTR empty2, BSTR comment, BSTR referringPage, LONG a,
                               LONG b, LONG c) override {
     ++gQueueCalls;
-    Journal(L"QueueTask " + Describe(url) + L" " + Describe(empty1) + L" " + Describe(empty2) + L" " +
-            Describe(comment) + L" " + Describe(referringPage) + L" " + std::to_wstring(a) + L" " +
-            std::to_wstring(b) + L" " + std::to_wstring(c));
+    if (!gQuiet)
+      Journal(L"QueueTask " + Describe(url) + L" " + Describe(empty1) + L" " + Describe(empty2) + L" " +
+              Describe(comment) + L" " + Describe(referringPage) + L" " + std::to_wstring(a) + L" " +
+              std::to_wstring(b) + L" " + std::to_wstring(c));
     if (gFailure == kAgentFailQueueTask && gQueueCalls == gFailAt) return E_FAIL;
     return S_OK;
   }
@@ -188,6 +193,14 @@ extern "C" void StandInAgentReset() {
   gFailure = kAgentFailNone;
   gFailAt = 0;
   gQueueCalls = 0;
+  gQuiet = 0;
+  LeaveCriticalSection(&gLock);
+}
+
+extern "C" void StandInAgentQuiet(int quiet) {
+  gQuiet = quiet ? 1 : 0;
+  EnterCriticalSection(&gLock);
+  if (quiet) std::wstring().swap(gJournal);
   LeaveCriticalSection(&gLock);
 }
 

@@ -24,9 +24,13 @@ extern "C" {
 void StandInAgentReset();
 void StandInAgentFail(int failure, int k);
 const wchar_t* StandInAgentJournal();
+// Non-zero: the journal is dropped and nothing is journalled (nor written to
+// KESTRIX_AGENT_JOURNAL) until StandInAgentQuiet(0) or StandInAgentReset.
+void StandInAgentQuiet(int quiet);
 }
 
 typedef void (*StandInAgentResetProc)();
 typedef void (*StandInAgentFailProc)(int, int);
 typedef const wchar_t* (*StandInAgentJournalProc)();
+typedef void (*StandInAgentQuietProc)(int);
 typedef HRESULT(__stdcall* DllRegisterServerProc)();

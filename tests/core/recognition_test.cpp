@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "recognition/AnchorLink.h"
+#include "recognition/ByteScan.h"
 #include "recognition/MediaLink.h"
 #include "tests/core/RecognitionReference.h"
 
@@ -342,4 +343,28 @@ TEST(Recognition, DegenerateMarkupIsScannedInOnePass) {
   std::string late = std::string(1 << 20, '.') + " a.swf";
   ASSERT_TRUE(ExtractMediaLink(kPage, late.c_str(), late.size(), output));
   EXPECT_STREQ(output, "http://site/dir/a.swf");
+}
+
+TEST(FindByte, FindsTheFirstEqualByteWithinTheLength) {
+  // Every start, length and place around the word steps; bytes with the high
+  // bit set, the zero byte, and fillers one bit or one step away from the byte.
+  const char bytes[] = {'.', '\0', '\x80', '\xFF', '\x7F', '\x01'};
+  std::vector<char> buffer(64);
+  for (char byte : bytes) {
+    const char fillers[] = {char(byte ^ 0x80), char(byte ^ 0x01), char(byte - 1), char(byte + 1)};
+    for (size_t start = 0; start < 8; ++start) {
+      for (size_t length = 0; length <= 40; ++length) {
+        for (size_t at = 0; at <= length; ++at) {
+          for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = fillers[i % 4];
+          char* text = buffer.data() + start;
+          if (at < length) text[at] = byte;
+          if (at + 3 < length) text[at + 3] = byte;
+          text[length] = byte;  // just past the length: never found
+          const char* expected = at < length ? text + at : nullptr;
+          ASSERT_EQ(FindByte(text, length, byte), expected)
+              << "byte " << int(byte) << " start " << start << " length " << length << " at " << at;
+        }
+      }
+    }
+  }
 }

@@ -20,6 +20,7 @@ StandInAgentHandle::StandInAgentHandle() {
   reset = ProcAddress<StandInAgentResetProc>(module, "StandInAgentReset");
   fail = ProcAddress<StandInAgentFailProc>(module, "StandInAgentFail");
   journal = ProcAddress<StandInAgentJournalProc>(module, "StandInAgentJournal");
+  quiet = ProcAddress<StandInAgentQuietProc>(module, "StandInAgentQuiet");
   Register();
   Reset();
 }
@@ -35,6 +36,10 @@ void StandInAgentHandle::Reset() {
 
 void StandInAgentHandle::Fail(int failure, int k) {
   if (fail) fail(failure, k);
+}
+
+void StandInAgentHandle::Quiet(bool on) {
+  if (quiet) quiet(on ? 1 : 0);
 }
 
 bool StandInAgentHandle::Register() {

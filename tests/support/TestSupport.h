@@ -46,6 +46,8 @@ public:
   bool Loaded() const { return module != nullptr; }
   void Reset();
   void Fail(int failure, int k = 0);
+  // Keeps no journal while quiet (Reset ends it).
+  void Quiet(bool quiet);
   bool Register();
   void Unregister();
   std::wstring Journal() const;
@@ -55,6 +57,7 @@ private:
   StandInAgentResetProc reset = nullptr;
   StandInAgentFailProc fail = nullptr;
   StandInAgentJournalProc journal = nullptr;
+  StandInAgentQuietProc quiet = nullptr;
 };
 
 // The folder of the running test program, with a trailing backslash.

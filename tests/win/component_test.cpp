@@ -72,6 +72,12 @@ TEST_F(ComponentTest, CheckElementOffersMediaAndLeavesOtherElementsAlone) {
       {"empty page URL", u"", u"<embed src=\"clip.swf\">", ""},
       {"empty markup", Wide(page), u"", ""},
       {"page URL that does not fit", Wide(std::string(2048, 'p')), u"<embed src=\"clip.swf\">", ""},
+      // The converted text ends at its first zero byte.
+      {"media after a U+0000 is not seen", Wide(page),
+       u"<div>x</div>" + std::u16string(1, u'\0') + u"<embed src=\"clip.swf\">", ""},
+      {"media before a U+0000 is", Wide(page),
+       u"<embed src=\"clip.swf\">" + std::u16string(1, u'\0') + u"<embed src=\"other.wmv\">",
+       page + "#@$@#1#@$@#http://site.example/dir/clip.swf#@$@##@$@#"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

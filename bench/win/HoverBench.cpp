@@ -1,0 +1,436 @@
+// The hover cost of CheckElement through the real KestrixComponent.dll, driven
+// as a browser drives it (the stand-in host and the scripted interface), beside
+// the work no element check can avoid, measured in the same run: converting the
+// same markup with WideCharToMultiByte into a buffer made beforehand and one
+// memchr pass over the converted bytes. Then AddTasks into the stand-in agent,
+// whose journal is off, with the process's peak working set.
+// Run under Wine by tools/bench; it needs the DLL, the stand-in agent and the
+// stand-in XPCOM library beside it.
+#include <windows.h>
+// psapi.h needs windows.h before it.
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "recognition/AnchorLink.h"
+#include "recognition/MediaLink.h"
+#include "siterules/SiteRuleFile.h"
+#include "siterules/SiteRuleList.h"
+#include "siterules/SiteRuleMatch.h"
+#include "tests/host/ScriptedInterface.h"
+#include "tests/host/StandInHost.h"
+#include "tests/support/InstallTree.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// A sample is a batch of calls of at least this length, so that the clock's
+// own cost does not show in short calls; each case gets about kCaseSeconds.
+constexpr double kBatchSeconds = 200e-6;
+constexpr double kCaseSeconds = 1.0;
+constexpr int kMinSamples = 15;
+constexpr int kMaxSamples = 301;
+
+const char kPage[] = "http://www.site.example/downloads/index.html?category=tools&page=2";
+const char kAdmittedHead[] =
+    "<a class=\"link\" href=\"http://files.example/Pub/Tools/Package-4.2.zip?From=List\" title=\"Get it\">"
+    "Get <b>it</b> ";
+const char kTurnedDownHead[] =
+    "<a class=\"link\" href=\"http://mirror.other.example/pub/tools/package-4.2.zip?from=list\" "
+    "title=\"Get\">"
+    "Get <b>it</b> ";
+const char kAnchorTail[] = "</a>";
+// An early ".mp3" and the ".swf" that wins at the very end.
+const char kMediaHead[] = "<object width=\"320\" data=\"intro.mp3\">";
+const char kMediaTail[] = "<embed src=\"/clips/movie.swf?autoplay=1\"></object>";
+const char kPlainHead[] = "<div class=\"box\">";
+const char kPlainTail[] = "</div>";
+const char kFiller[] =
+    "<p class=\"t\">Some text. More text, <b>bold</b> and a pointer to www.example.com/page.html "
+    "with <span style=\"color: red\">colour</span>, see <i>the notes.asp list</i> at 10.30 a.m.</p>\n";
+
+enum Kind { kAdmitted, kTurnedDown, kMedia, kPlain };
+const char* const kKindNames[] = {"anchor, admitted", "anchor, turned down", "media", "plain"};
+
+std::string MakeMarkup(Kind kind, size_t size) {
+  const char* head = kPlainHead;
+  const char* tail = kPlainTail;
+  if (kind == kAdmitted) head = kAdmittedHead, tail = kAnchorTail;
+  if (kind == kTurnedDown) head = kTurnedDownHead, tail = kAnchorTail;
+  if (kind == kMedia) head = kMediaHead, tail = kMediaTail;
+  std::string markup = head;
+  size_t tailLength = strlen(tail);
+  while (markup.size() + tailLength < size) markup += kFiller;
+  markup.resize(size - tailLength);
+  return markup + tail;
+}
+
+// Two shapes of rules file. Per site, as the download manager writes them:
+// each earlier section names other sites and the page turns it down. On
+// every page: each earlier section holds on the page and searches the link
+// before it fails. In both only the last section admits, and only links to
+// files.example.
+enum Shape { kPerSite, kEveryPage };
+const char* const kShapeNames[] = {"per site", "every page"};
+
+std::string RulesFile(int sections, Shape shape) {
+  std::string text;
+  for (int i = 0; i + 1 < sections; ++i) {
+    std::string n = std::to_string(i);
+    text += "[Site" + n + "]\r\n";
+    if (shape == kPerSite) {
+      text += "PageIncludeOne=\"site" + n + ".com/\",\"www.site" + n + ".net/\"\r\n";
+    } else {
+      text += "PageIncludeOne=\"site.example\",\"example.org\"\r\n";
+      text += "PageExcludeOne=\"/login\",\"/account/\"\r\n";
+    }
+    text += "LinkIncludeOne=\"/files" + n + "/\",\".mirror" + n + ".\",\"?d=" + n + "x\"\r\n";
+    text += "LinkExcludeOne=\".html\"\r\n";
+    text += "ShowPosition=\"" + n + ",-3\"\r\n";
+  }
+  text += "[Files]\r\nPageIncludeOne=\"site.example\"\r\nLinkIncludeOne=\"files.example\"\r\n";
+  text += "LinkExcludeOne=\"/ads/\"\r\nShowPosition=\"12,-3\"\r\n";
+  return text;
+}
+
+double gTicksPerSecond = 1;
+
+double Now() {
+  LARGE_INTEGER ticks;
+  QueryPerformanceCounter(&ticks);
+  return double(ticks.QuadPart) / gTicksPerSecond;
+}
+
+struct Timing {
+  double best = 0;  // seconds per call
+  double median = 0;
+};
+
+// Calls of one kind, timed in batches long enough for the clock.
+class Sampler {
+public:
+  template <typename Call>
+  explicit Sampler(Call& call) {
+    call();
+    double start = Now();
+    call();
+    once = std::max(Now() - start, 1e-8);
+    batch = once >= kBatchSeconds ? 1 : int(kBatchSeconds / once) + 1;
+  }
+  double BatchSeconds() const { return once * batch; }
+  template <typename Call>
+  void Sample(Call& call) {
+    double start = Now();
+    for (int i = 0; i < batch; ++i) call();
+    perCall.push_back((Now() - start) / batch);
+  }
+  Timing Result() {
+    std::sort(perCall.begin(), perCall.end());
+    return {perCall.front(), perCall[perCall.size() / 2]};
+  }
+
+private:
+  double once = 0;
+  int batch = 1;
+  std::vector<double> perCall;
+};
+
+// The case and its baseline take turns, sample by sample, so that both see
+// the machine in the same state: its speed here drifts by more than the
+// ratios that are measured.
+template <typename Case, typename Baseline>
+void MeasureBeside(Case& caseCall, Baseline& baselineCall, Timing* caseTime, Timing* baselineTime) {
+  Sampler caseSampler(caseCall);
+  Sampler baselineSampler(baselineCall);
+  double round = caseSampler.BatchSeconds() + baselineSampler.BatchSeconds();
+  int samples = std::min(std::max(int(kCaseSeconds / round), kMinSamples), kMaxSamples);
+  for (int s = 0; s < samples; ++s) {
+    caseSampler.Sample(caseCall);
+    baselineSampler.Sample(baselineCall);
+  }
+  *caseTime = caseSampler.Result();
+  *baselineTime = baselineSampler.Result();
+}
+
+volatile uintptr_t gSink;
+
+// The floor of any element check, the conversion and one pass over its
+// bytes, beside the element check of the same markup.
+void MeasureCheckElement(ScriptedKestrixComponent* component, const nsAString& page,
+                         const std::u16string& markup, Timing* caseTime, Timing* baselineTime) {
+  HostString element(markup);
+  int length = int(markup.size());
+  std::vector<char> buffer(markup.size() * 2 + 1, 1);
+  const wchar_t* wide = reinterpret_cast<const wchar_t*>(markup.c_str());
+  auto baseline = [&] {
+    int written = WideCharToMultiByte(CP_ACP, 0, wide, length, buffer.data(), length * 2, nullptr, nullptr);
+    gSink = gSink + uintptr_t(memchr(buffer.data(), '\x01', size_t(written > 0 ? written : 0)));
+  };
+  auto check = [&] { component->CheckElement(page, element); };
+  MeasureBeside(check, baseline, caseTime, baselineTime);
+}
+
+std::string TimeText(double seconds) {
+  char text[32];
+  if (seconds < 1e-3)
+    snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+  else
+    snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+  return text;
+}
+
+std::string SizeText(size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " B";
+}
+
+struct Row {
+  std::string name;
+  Kind kind;
+  size_t bytes;
+  int sections;
+  Shape shape;
+  Timing time;
+  Timing baseline;
+  double Ratio() const { return time.median / baseline.median; }
+};
+
+void PrintRow(const Row& row) {
+  double rate = double(row.bytes) / row.time.median / 1e6;
+  printf("%-54s %11s %11s %10.1f %11s %7.2f %7.2f\n", row.name.c_str(), TimeText(row.time.best).c_str(),
+         TimeText(row.time.median).c_str(), rate, TimeText(row.baseline.median).c_str(),
+         row.time.best / row.baseline.best, row.Ratio());
+  fflush(stdout);
+}
+
+// The path each case claims to take, checked with the core's own functions
+// on the same text and rules, so that the table never times the wrong path.
+bool TakesItsPath(Kind kind, const std::string& markup, const std::string& rulesPath) {
+  ClearSiteRules(0);
+  if (!LoadSiteRulesFile(rulesPath.c_str(), NewSiteRuleSet())) return false;
+  char* link = FindAnchorLink(markup.c_str(), markup.size());
+  int32_t x = 5, y = 5;
+  bool admitted = link && LookupShowPosition(kPage, link, &x, &y);
+  FreeText(link);
+  char media[2048];
+  bool isMedia = ExtractMediaLink(kPage, markup.c_str(), markup.size(), media);
+  ClearSiteRules(0);
+  switch (kind) {
+    case kAdmitted:
+      return admitted && x == 12 && y == -3;
+    case kTurnedDown:
+      return link && !admitted && !isMedia;
+    case kMedia:
+      return !link && isMedia && strcmp(media, "http://www.site.example/clips/movie.swf?autoplay=1") == 0;
+    case kPlain:
+      return !link && !isMedia;
+  }
+  return false;
+}
+
+// A component made by the host, with an install whose rules file has the
+// given sections; "Show" is 0, so that arming shows nothing.
+class ComponentUnderTest {
+public:
+  ComponentUnderTest(StandInHost& host, int sections, Shape shape) {
+    install.WriteStandardFiles(0, 500);
+    if (sections > 0) install.Write("Program\\SpecialSite.ini", RulesFile(sections, shape));
+    if (!install.PointRegistryHere()) return;
+    void* place = nullptr;
+    if (host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
+                                        kScriptedKestrixComponentIID, &place) != NS_OK)
+      return;
+    component = static_cast<ScriptedKestrixComponent*>(place);
+  }
+  ~ComponentUnderTest() {
+    if (component) component->Release();
+    component = nullptr;
+  }
+  ComponentUnderTest(const ComponentUnderTest&) = delete;
+  ComponentUnderTest& operator=(const ComponentUnderTest&) = delete;
+
+  ScriptedKestrixComponent* get() const { return component; }
+  std::string RulesPath() const { return install.Root() + "Program\\SpecialSite.ini"; }
+
+private:
+  InstallTree install;
+  ScriptedKestrixComponent* component = nullptr;
+};
+
+bool RunCase(StandInHost& host, Row& row) {
+  ComponentUnderTest component(host, row.sections, row.shape);
+  if (!component.get()) {
+    fprintf(stderr, "hover_bench: no component for %s\n", row.name.c_str());
+    return false;
+  }
+  std::string markup = MakeMarkup(row.kind, row.bytes);
+  if (!TakesItsPath(row.kind, markup, component.RulesPath())) {
+    fprintf(stderr, "hover_bench: %s does not take its path\n", row.name.c_str());
+    return false;
+  }
+  HostString page(Wide(kPage));
+  MeasureCheckElement(component.get(), page, Wide(markup), &row.time, &row.baseline);
+  component.get()->HideFloatBar();
+  return true;
+}
+
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters;
+}
+
+std::string TaskListText(int pairs) {
+  std::string text = std::string(kPage) + "#@$@#" + std::to_string(pairs) + "#@$@#";
+  char pair[160];
+  for (int i = 0; i < pairs; ++i) {
+    snprintf(pair, sizeof pair, "http://files.example/pub/tools/package-%05d.zip#@$@#Package %d#@$@#", i, i);
+    text += pair;
+  }
+  return text;
+}
+
+// The agent is reached (one journalled hand-off), then quiet: a journal that
+// grows with every pair would be the agent's memory, not the component's.
+bool RunAddTasks(StandInHost& host, StandInAgentHandle& agent) {
+  ComponentUnderTest component(host, 0, kPerSite);
+  if (!component.get()) return false;
+  agent.Reset();
+  component.get()->AddTasks(HostString(Wide(TaskListText(2))), HostString(u"1"));
+  std::wstring journal = agent.Journal();
+  if (journal.find(L"QueueTask") == std::wstring::npos ||
+      journal.find(L"CommitBatch 1") == std::wstring::npos) {
+    fprintf(stderr, "hover_bench: the stand-in agent was not reached\n");
+    return false;
+  }
+  agent.Quiet(true);
+
+  struct Size {
+    int pairs;
+    int calls;
+  } sizes[] = {{10, 400}, {1000, 20}, {10000, 5}};
+  // Every list is made before the first is handed over, so that the peak
+  // counts only what the hand-offs take.
+  std::vector<HostString> lists;
+  std::vector<size_t> texts;
+  for (const Size& size : sizes) {
+    std::string text = TaskListText(size.pairs);
+    texts.push_back(text.size());
+    lists.emplace_back(Wide(text));
+  }
+  HostString commit(u"1");
+  component.get()->AddTasks(lists[0], commit);
+  PROCESS_MEMORY_COUNTERS before = MemoryCounters();
+  size_t start = before.PeakWorkingSetSize;
+
+  printf("\nAddTasks into the stand-in agent (journal off); before: working set %zu KiB, peak %zu KiB\n",
+         size_t(before.WorkingSetSize) >> 10, start >> 10);
+  printf("%8s %10s %6s %12s %12s %14s %12s\n", "pairs", "list text", "calls", "best/pair", "median/pair",
+         "peak WS", "peak growth");
+  for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+    std::vector<double> perPair;
+    for (int c = 0; c < sizes[i].calls; ++c) {
+      double begin = Now();
+      component.get()->AddTasks(lists[i], commit);
+      perPair.push_back((Now() - begin) / sizes[i].pairs);
+    }
+    std::sort(perPair.begin(), perPair.end());
+    size_t peak = MemoryCounters().PeakWorkingSetSize;
+    printf("%8d %6zu KiB %6d %12s %12s %10zu KiB %8zu KiB\n", sizes[i].pairs, texts[i] >> 10, sizes[i].calls,
+           TimeText(perPair.front()).c_str(), TimeText(perPair[perPair.size() / 2]).c_str(), peak >> 10,
+           (peak - start) >> 10);
+    fflush(stdout);
+  }
+  bool quiet = agent.Journal().empty();
+  agent.Reset();
+  if (!quiet) fprintf(stderr, "hover_bench: the agent kept a journal while quiet\n");
+  return quiet;
+}
+
+void PrintTargets(const std::vector<Row>& rows) {
+  printf("\nTargets (medians; ratios to the baseline of the same case)\n");
+  for (const Row& row : rows) {
+    if (row.bytes < (64u << 10)) continue;
+    double limit = row.kind == kMedia || row.kind == kPlain ? 3 : 4;
+    printf("  %-50s %7.2fx, at most %.0fx: %s\n", row.name.c_str(), row.Ratio(), limit,
+           row.Ratio() <= limit ? "met" : "MISSED");
+  }
+  for (Shape shape : {kPerSite, kEveryPage}) {
+    const Row* fifty = nullptr;
+    const Row* thousand = nullptr;
+    for (const Row& row : rows) {
+      if (row.kind != kAdmitted || row.bytes != 200 || row.shape != shape) continue;
+      if (row.sections == 50) fifty = &row;
+      if (row.sections == 1000) thousand = &row;
+    }
+    if (!fifty || !thousand) continue;
+    std::string name = std::string("200 B admitted anchor, 50 sections, ") + kShapeNames[shape];
+    printf("  %-50s %6.2f us, under 5 us: %s\n", name.c_str(), fifty->time.median * 1e6,
+           fifty->time.median < 5e-6 ? "met" : "MISSED");
+    // Both against the baseline of their own run, which cancels the drift
+    // of the machine's speed between the two.
+    double growth = thousand->Ratio() / fifty->Ratio();
+    name = std::string("1,000 sections against 50, ") + kShapeNames[shape];
+    printf("  %-50s %7.2fx, at most 20x: %s\n", name.c_str(), growth, growth <= 20 ? "met" : "MISSED");
+  }
+}
+
+}  // namespace
+
+int main() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  gTicksPerSecond = double(frequency.QuadPart);
+  setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+
+  ComApartment apartment;
+  StandInAgentHandle agent;
+  if (!agent.Loaded()) {
+    fprintf(stderr, "hover_bench: no stand-in agent beside the program\n");
+    return 1;
+  }
+  StandInHost host(ProgramFolder() + kStandInXpcomFile);
+  if (host.LoadComponentLibrary(ProgramFolder() + "KestrixComponent.dll") != NS_OK ||
+      host.RegisterSelf() != NS_OK) {
+    fprintf(stderr, "hover_bench: KestrixComponent.dll did not load or register\n");
+    return 1;
+  }
+
+  // First, while the process is small: the peak working set is for life.
+  if (!RunAddTasks(host, agent)) return 1;
+
+  std::vector<Row> rows;
+  for (Shape shape : {kPerSite, kEveryPage})
+    for (int sections : {1, 50, 1000}) {
+      if (sections == 1 && shape == kEveryPage) continue;
+      std::string name = "anchor, admitted, 200 B, " + std::to_string(sections) +
+                         (sections == 1 ? " section" : std::string(" sections, ") + kShapeNames[shape]);
+      rows.push_back({name, kAdmitted, 200, sections, shape, {}, {}});
+    }
+  for (Kind kind : {kAdmitted, kTurnedDown, kMedia, kPlain})
+    for (size_t bytes : {size_t(200), size_t(64) << 10, size_t(1) << 20}) {
+      if (kind == kAdmitted && bytes == 200) continue;
+      std::string name = std::string(kKindNames[kind]) + ", " + SizeText(bytes) + ", 50 sections, every page";
+      rows.push_back({name, kind, bytes, 50, kEveryPage, {}, {}});
+    }
+
+  printf("\nCheckElement through KestrixComponent.dll; baseline: WideCharToMultiByte + one memchr pass\n");
+  printf("Per call; MB/s and baseline at the median; x: to the baseline, bests and medians\n");
+  printf("%-54s %11s %11s %10s %11s %7s %7s\n", "case", "best", "median", "MB/s", "baseline", "x best",
+         "x med");
+  for (Row& row : rows) {
+    if (!RunCase(host, row)) return 1;
+    PrintRow(row);
+  }
+  PrintTargets(rows);
+  fflush(stdout);
+  host.ReleaseModule();
+  return 0;
+}
