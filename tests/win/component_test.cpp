@@ -114,6 +114,9 @@ const char kRules[] =
 class AnchorTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Loaded, so that the bar's resources are found and arming takes the offsets.
+    library = LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str());
+    ASSERT_NE(library, nullptr);
     install.WriteStandardFiles(1, 500);
     install.Write("Program\\SpecialSite.ini", kRules);
     ASSERT_TRUE(install.PointRegistryHere());
@@ -123,6 +126,11 @@ protected:
     component->AddRef();
     return component;
   }
+  void TearDown() override {
+    if (library) FreeLibrary(library);
+    library = nullptr;
+  }
+  HMODULE library = nullptr;
   InstallTree install;
 };
 
