@@ -532,7 +532,9 @@ public:
     if (!text.empty()) text += "\n";
     text += std::to_string(line.number) + (line.continued ? "+ " : " ") + kReads[int(line.read)];
     if (line.read == SiteRuleRead::kKey) text += std::string(" ") + SiteRuleKeyName(line.key);
-    if (line.read != SiteRuleRead::kSkipped) EXPECT_EQ(strlen(line.text), line.length);
+    if (line.read != SiteRuleRead::kSkipped) {
+      EXPECT_EQ(strlen(line.text), line.length);
+    }
   }
   void OnHeader(const char* name, bool cut) override {
     text += std::string(" [") + name + "]" + (cut ? " cut" : "");
