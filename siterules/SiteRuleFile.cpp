@@ -100,6 +100,13 @@ void ApplyKey(SiteRule* rule, size_t key, const char* line, size_t lineLength,
   if (observer) observer->OnSingleValue(size_t(value - line), field, *stop != '"' && *stop != '\0');
 }
 
+// For an observer the buffer is cleared first, so that the line's end can be
+// found behind a NUL byte, where strlen stops.
+bool ReadPiece(char* line, FILE* file, bool observed) {
+  if (observed) memset(line, 0, kLineSize);
+  return fgets(line, int(kLineSize), file) != nullptr;
+}
+
 }  // namespace
 
 const char* SiteRuleKeyName(size_t key) {
@@ -142,13 +149,16 @@ bool LoadSiteRulesFile(const char* path, uint32_t set, SiteRuleFileObserver* obs
   char line[kLineSize];
   SiteRuleLine seen = {};
   bool lineEnded = true;
-  while (fgets(line, sizeof line, file.get())) {
+  while (ReadPiece(line, file.get(), observer != nullptr)) {
     size_t length = strlen(line);
     if (observer) {
+      size_t read = sizeof line - 1;
+      while (read > length && line[read - 1] == '\0') --read;
       seen.continued = !lineEnded;
       if (lineEnded) ++seen.number;
-      lineEnded = length > 0 && line[length - 1] == '\n';
+      lineEnded = read > 0 && line[read - 1] == '\n';
       seen.text = line;
+      seen.nulByte = read > length;
     }
     if (length < 2) {
       if (observer) {

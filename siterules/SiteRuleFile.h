@@ -45,7 +45,8 @@ struct SiteRuleLine {
   const char* text;  // carriage returns and line feed removed (kSkipped: as read)
   size_t length;
   SiteRuleRead read;
-  size_t key;  // kKey: which, for SiteRuleKeyName
+  size_t key;    // kKey: which, for SiteRuleKeyName
+  bool nulByte;  // the piece went on after a NUL byte, unseen by the reader
 };
 
 // Told what the reader does, in file order; it changes nothing of the reading.

@@ -532,6 +532,7 @@ public:
     if (!text.empty()) text += "\n";
     text += std::to_string(line.number) + (line.continued ? "+ " : " ") + kReads[int(line.read)];
     if (line.read == SiteRuleRead::kKey) text += std::string(" ") + SiteRuleKeyName(line.key);
+    if (line.nulByte) text += " nul";
     if (line.read != SiteRuleRead::kSkipped) {
       EXPECT_EQ(strlen(line.text), line.length);
     }
@@ -588,6 +589,9 @@ TEST_F(SiteRuleObserving, ObserverHearsWhatTheReaderDidWithEachPiece) {
        "1 header [a]\n2 skipped\n3 nokey\n4 nokey\n5 nokey\n6 nokey"},
       {"CR LF line ends are removed", "[a]\r\nTakeMethod=\"get\"\r\n\r\n",
        "1 header [a]\n2 key TakeMethod 12=get\n3 nokey"},
+      {"a NUL byte hides the rest of its line, not the next line",
+       std::string("[a]\nShowPosition=\"1") + '\0' + ",2\"\n[b]\n",
+       "1 header [a]\n2 key ShowPosition nul 14=1\n3 header [b]"},
       {"a long line in pieces, each judged on its own",
        "[a]\nTakeParameter=\"" + std::string(1023 - 15, 'p') + "[b]" + std::string(600, 'q') + "\n[c]\n",
        "1 header [a]\n2 key TakeParameter 15=" + std::string(1008, 'p') + "\n2+ header [b]\n3 header [c]"},
