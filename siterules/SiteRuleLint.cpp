@@ -226,6 +226,9 @@ private:
       effects.push_back("from character " + std::to_string(start) + " on " + Effect());
       return;
     }
+    if (line.nulByte)
+      Pending(kLintNulByte, "holds a NUL byte after character " + std::to_string(piece.text.size()) +
+                                ": the reader sees nothing of the line beyond it");
     switch (line.read) {
       case SiteRuleRead::kSkipped:
         return;

@@ -24,6 +24,7 @@ constexpr char kLintUnquoted[] = "unquoted";
 constexpr char kLintSpacing[] = "spacing";
 constexpr char kLintCut[] = "cut";
 constexpr char kLintLongLine[] = "long-line";
+constexpr char kLintNulByte[] = "nul-byte";
 constexpr char kLintShowPosition[] = "show-position";
 constexpr char kLintCapitalLetters[] = "capital-letters";
 constexpr char kLintRepeatedKey[] = "repeated-key";
