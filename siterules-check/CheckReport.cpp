@@ -55,6 +55,7 @@ std::string Reason(const RuleVerdict& rule) {
   const char* url = rule.condition < 4 ? "the page URL" : "the link";
   switch (rule.condition % 4) {
     case 0:
+      if (rule.entries.size() == 1) return QuotedList(rule.entries) + " does not occur in " + url;
       return "none of " + QuotedList(rule.entries) + " occurs in " + url;
     case 1:
       return QuotedList(rule.entries) + " does not occur in " + url;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "recognition/AnchorLink.h"
+#include "siterules-check/CheckReport.h"
 #include "siterules-check/SiteRuleExplain.h"
 #include "siterules/SiteRuleList.h"
 
@@ -165,6 +166,58 @@ TEST_F(Explain, EmptyPageOrMarkupDoesNothing) {
     EXPECT_EQ(Run("[all]\n", page, nullptr, markup, &explanation), "no link");
     EXPECT_TRUE(explanation.ignored);
   }
+}
+
+// The lines for the markup's two paths, from explanations made by hand, so
+// that they are checked before the recognition is in.
+TEST(CheckReport, SaysWhatTheMarkupGave) {
+  Explanation admitted;
+  admitted.page = "http://p/";
+  admitted.fromMarkup = admitted.anchor = admitted.admitted = true;
+  admitted.link = "http://l/a.zip";
+  admitted.rules = {{"zips", 3, RuleOutcome::kMatches, 0, {}}};
+  admitted.showPosition = "12,-3";
+  admitted.x = 12;
+  admitted.y = -3;
+  admitted.linkText = "Get it";
+
+  Explanation media;
+  media.page = "http://p/dl/";
+  media.fromMarkup = media.anchor = media.mediaTried = media.media = true;
+  media.link = "song.mp3";
+  media.rules = {{"zips", 3, RuleOutcome::kFails, 4, {".zip"}}};
+  media.mediaUrl = "http://p/dl/song.mp3";
+
+  struct Row {
+    const char* what;
+    const Explanation& explanation;
+    const char* text;
+  } rows[] = {
+      {"admitted anchor", admitted,
+       "page \"http://p/\"\nmarkup: an anchor with link \"http://l/a.zip\" (lower-cased)\nrules.ini:3: "
+       "[zips] matches\n"
+       "admitted by [zips] at offsets 12,-3 (\"ShowPosition\" \"12,-3\")\nlink text \"Get it\"\n"},
+      {"refused anchor, media file", media,
+       "page \"http://p/dl/\"\nmarkup: an anchor with link \"song.mp3\" (lower-cased)\n"
+       "rules.ini:3: [zips] fails LinkIncludeOne: \".zip\" does not occur in the link\nnot admitted: no rule "
+       "matches\n"
+       "media path: \"http://p/dl/song.mp3\" is offered at offsets 5,5\n"},
+  };
+  const std::string path = testing::TempDir() + "siterules_check_report.txt";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FILE* file = fopen(path.c_str(), "wb+");
+    ASSERT_NE(file, nullptr);
+    PrintExplanation(file, "rules.ini", row.explanation);
+    rewind(file);
+    std::string text;
+    char buffer[256];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+    fclose(file);
+    EXPECT_EQ(text, row.text);
+  }
+  remove(path.c_str());
 }
 
 }  // namespace
