@@ -114,6 +114,9 @@ void PrintExplanation(FILE* out, const char* file, const Explanation& explanatio
     fprintf(out, "markup: an anchor with link %s (lower-cased)\n", Quoted(explanation.link).c_str());
   } else {
     fprintf(out, "link %s\n", Quoted(explanation.link).c_str());
+    bool capital = false;
+    for (char c : explanation.link) capital = capital || (c >= 'A' && c <= 'Z');
+    if (capital) fprintf(out, "note: the component's links are lower-cased; this one is judged as given\n");
   }
   for (const RuleVerdict& rule : explanation.rules) {
     fprintf(out, "%s:%lu: [%s] ", file, (unsigned long)rule.line, rule.name.c_str());
