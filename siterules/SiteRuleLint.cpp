@@ -158,19 +158,19 @@ public:
     piece.storedCut = cut;
   }
 
-  // After the reading; rules: the records it loaded, in file order.
+  // After the reading; loaded: the list holding the records of set, in file order.
   void Finish(const SiteRule* loaded, uint32_t set) {
     Analyse();
     FlushLine();
-    if (this->rules.empty()) {
+    if (rules.empty()) {
       Add(1, kLintNoSection, "no section header: the file holds no rule, so no link is ever admitted");
       return;
     }
     size_t index = 0;
     const RuleSeen* everything = nullptr;
-    for (const SiteRule* rule = loaded; rule && index < this->rules.size(); rule = rule->next) {
+    for (const SiteRule* rule = loaded; rule && index < rules.size(); rule = rule->next) {
       if (rule->set != set) continue;
-      const RuleSeen& seen = this->rules[index++];
+      const RuleSeen& seen = rules[index++];
       if (everything) {
         Add(seen.line, kLintUnreachable,
             "rule [" + seen.name + "] is never reached: rule [" + everything->name + "] on line " +
