@@ -10,6 +10,12 @@
 
 namespace {
 
+// Of the running test's own: ctest runs the tests of this program side by side.
+std::string TempPath(const char* suffix) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "siterules_check_" + test->test_suite_name() + "_" + test->name() + suffix;
+}
+
 // "[name] fails Condition {entry|entry}", "[name] matches", "[name] -" per
 // rule, then "admitted x,y", "not admitted" or "no link", and what the
 // media path gave: "media URL", "no media" ("" when not tried).
@@ -50,7 +56,7 @@ protected:
     return Describe(*explanation);
   }
 
-  const std::string path = testing::TempDir() + "siterules_check_explain.ini";
+  const std::string path = TempPath(".ini");
 };
 
 TEST_F(Explain, JudgesRuleByRuleAndTheFirstMatchDecides) {
@@ -113,7 +119,7 @@ TEST_F(Explain, RuleLinesAreThoseOfTheirHeaders) {
 
 TEST_F(Explain, UnreadableFileIsAnError) {
   Explanation explanation;
-  std::string missing = testing::TempDir() + "siterules_check_no_such_file.ini";
+  std::string missing = TempPath("_missing.ini");
   remove(missing.c_str());
   EXPECT_FALSE(ExplainSiteRules(missing.c_str(), "p", "l", nullptr, &explanation));
   EXPECT_EQ(FirstSiteRule(), nullptr);
@@ -203,7 +209,7 @@ TEST(CheckReport, SaysWhatTheMarkupGave) {
        "matches\n"
        "media path: \"http://p/dl/song.mp3\" is offered at offsets 5,5\n"},
   };
-  const std::string path = testing::TempDir() + "siterules_check_report.txt";
+  const std::string path = TempPath(".txt");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     FILE* file = fopen(path.c_str(), "wb+");
