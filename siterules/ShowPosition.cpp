@@ -9,6 +9,7 @@ class Reader {
  public:
   Reader(const char* text, size_t size) : text(text), size(size) {}
 
+  size_t Position() const { return at; }
   char Peek() const { return at < size ? text[at] : '\0'; }
 
   bool Take(char c) {
@@ -46,13 +47,22 @@ class Reader {
 
 }  // namespace
 
-void ReadShowPosition(const char* text, size_t size, int32_t* x, int32_t* y) {
-  if (!text) return;
+int ScanShowPosition(const char* text, size_t size, int32_t* x, int32_t* y, size_t* end) {
+  *end = 0;
+  if (!text) return 0;
   Reader reader(text, size);
   int32_t value = 0;
-  if (!reader.ReadInteger(&value)) return;
+  if (!reader.ReadInteger(&value)) return 0;
   *x = value;
-  if (!reader.Take(',')) return;
-  if (!reader.ReadInteger(&value)) return;
+  *end = reader.Position();
+  if (!reader.Take(',')) return 1;
+  if (!reader.ReadInteger(&value)) return 1;
   *y = value;
+  *end = reader.Position();
+  return 2;
+}
+
+void ReadShowPosition(const char* text, size_t size, int32_t* x, int32_t* y) {
+  size_t end = 0;
+  ScanShowPosition(text, size, x, y, &end);
 }

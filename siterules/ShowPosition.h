@@ -11,3 +11,7 @@
 // may have white space and a sign before it; values beyond 32 bits are clamped
 // to the nearest 32-bit value. An offset whose integer does not read keeps its value.
 void ReadShowPosition(const char* text, size_t size, int32_t* x, int32_t* y);
+
+// As ReadShowPosition; returns how many integers were read (0, 1 or 2) and
+// sets *end just past the last one read (0 when none).
+int ScanShowPosition(const char* text, size_t size, int32_t* x, int32_t* y, size_t* end);

@@ -25,18 +25,6 @@ constexpr size_t kLineSize = 1024;
 constexpr size_t kPieceLimit = 1024;
 constexpr size_t kSkippedAfterKey = 2;
 
-struct ListKey {
-  const char* name;
-  MatchList SiteRule::*list;
-};
-
-const ListKey kListKeys[] = {
-    {"PageIncludeOne", &SiteRule::PageIncludeOne}, {"PageIncludeAll", &SiteRule::PageIncludeAll},
-    {"PageExcludeOne", &SiteRule::PageExcludeOne}, {"PageExcludeAll", &SiteRule::PageExcludeAll},
-    {"LinkIncludeOne", &SiteRule::LinkIncludeOne}, {"LinkIncludeAll", &SiteRule::LinkIncludeAll},
-    {"LinkExcludeOne", &SiteRule::LinkExcludeOne}, {"LinkExcludeAll", &SiteRule::LinkExcludeAll},
-};
-
 struct TextKey {
   const char* name;
   char* (*field)(SiteRule&);
@@ -63,22 +51,6 @@ const char* AfterKey(const char* line, size_t lineLength, size_t keyLength, size
   return line + (start < lineLength ? start : lineLength);
 }
 
-void ApplyKeyLine(SiteRule* rule, const char* line, size_t lineLength) {
-  for (const ListKey& key : kListKeys) {
-    size_t keyLength = KeyLength(line, key.name);
-    if (!keyLength) continue;
-    // A list value is handed over from its opening quote, the second skipped character.
-    ParseMatchList(AfterKey(line, lineLength, keyLength, kSkippedAfterKey - 1), &(rule->*key.list));
-    return;
-  }
-  for (const TextKey& key : kTextKeys) {
-    size_t keyLength = KeyLength(line, key.name);
-    if (!keyLength) continue;
-    CopyUntil(key.field(*rule), AfterKey(line, lineLength, keyLength, kSkippedAfterKey), '"', key.limit);
-    return;
-  }
-}
-
 void AppendEntry(MatchList* list, const char* text, size_t length) {
   MatchEntry* entry = static_cast<MatchEntry*>(malloc(sizeof(MatchEntry)));
   if (!entry) return;
@@ -98,7 +70,63 @@ void AppendEntry(MatchList* list, const char* text, size_t length) {
   list->last = entry;
 }
 
+// column: where value stands in line, for the observer.
+void ParsePieces(const char* value, MatchList* list, SiteRuleFileObserver* observer, size_t column) {
+  if (!value || value[0] == '\0') return;
+  const char* position = value + 1;  // the opening double quote, not looked at
+  char piece[kPieceLimit + 1];
+  while (*position != '\0') {
+    const char* stop = CopyUntil(piece, position, '"', kPieceLimit);
+    size_t length = size_t(stop - position);
+    if (length >= 2) AppendEntry(list, piece, length);
+    if (observer) observer->OnListPiece(column + size_t(position - value), length, length >= 2);
+    if (*stop == '\0') break;
+    // Past the quote; a piece cut at the limit goes on from the first character not taken.
+    position = *stop == '"' ? stop + 1 : stop;
+  }
+}
+
+void ApplyKey(SiteRule* rule, size_t key, const char* line, size_t lineLength,
+              SiteRuleFileObserver* observer) {
+  size_t keyLength = strlen(SiteRuleKeyName(key));
+  if (key < kMatchListCount) {
+    // A list value is handed over from its opening quote, the second skipped character.
+    const char* value = AfterKey(line, lineLength, keyLength, kSkippedAfterKey - 1);
+    ParsePieces(value, &(rule->*kMatchListFields[key].list), observer, size_t(value - line));
+    return;
+  }
+  const TextKey& text = kTextKeys[key - kMatchListCount];
+  const char* value = AfterKey(line, lineLength, keyLength, kSkippedAfterKey);
+  char* field = text.field(*rule);
+  const char* stop = CopyUntil(field, value, '"', text.limit);
+  if (observer) observer->OnSingleValue(size_t(value - line), field, *stop != '"' && *stop != '\0');
+}
+
+// For an observer the buffer is cleared first, so that the line's end can be
+// found behind a NUL byte, where strlen stops.
+bool ReadPiece(char* line, FILE* file, bool observed) {
+  if (observed) memset(line, 0, kLineSize);
+  return fgets(line, int(kLineSize), file) != nullptr;
+}
+
 }  // namespace
+
+const char* SiteRuleKeyName(size_t key) {
+  if (key < kMatchListCount) return kMatchListFields[key].name;
+  if (key < kSiteRuleKeyCount) return kTextKeys[key - kMatchListCount].name;
+  return "";
+}
+
+size_t SiteRuleKeyLimit(size_t key) {
+  if (key < kMatchListCount || key >= kSiteRuleKeyCount) return 0;
+  return kTextKeys[key - kMatchListCount].limit;
+}
+
+size_t FindSiteRuleKey(const char* line) {
+  for (size_t key = 0; key < kSiteRuleKeyCount; ++key)
+    if (KeyLength(line, SiteRuleKeyName(key))) return key;
+  return kSiteRuleKeyCount;
+}
 
 const char* CopyUntil(char* destination, const char* source, char delimiter, size_t limit) {
   size_t count = 0;
@@ -110,40 +138,67 @@ const char* CopyUntil(char* destination, const char* source, char delimiter, siz
   return source + count;
 }
 
-void ParseMatchList(const char* value, MatchList* list) {
-  if (!value || value[0] == '\0') return;
-  const char* position = value + 1;  // the opening double quote, not looked at
-  char piece[kPieceLimit + 1];
-  while (*position != '\0') {
-    const char* stop = CopyUntil(piece, position, '"', kPieceLimit);
-    size_t length = size_t(stop - position);
-    if (length >= 2) AppendEntry(list, piece, length);
-    if (*stop == '\0') break;
-    // Past the quote; a piece cut at the limit goes on from the first character not taken.
-    position = *stop == '"' ? stop + 1 : stop;
-  }
-}
+void ParseMatchList(const char* value, MatchList* list) { ParsePieces(value, list, nullptr, 0); }
 
-bool LoadSiteRulesFile(const char* path, uint32_t set) {
+bool LoadSiteRulesFile(const char* path, uint32_t set) { return LoadSiteRulesFile(path, set, nullptr); }
+
+bool LoadSiteRulesFile(const char* path, uint32_t set, SiteRuleFileObserver* observer) {
   if (!path) return false;
   StdioFile file(fopen(path, kReadMode));
   if (!file.get()) return false;
 
   SiteRule* rule = nullptr;
   char line[kLineSize];
-  while (fgets(line, sizeof line, file.get())) {
+  SiteRuleLine seen = {};
+  bool lineEnded = true;
+  while (ReadPiece(line, file.get(), observer != nullptr)) {
     size_t length = strlen(line);
-    if (length < 2) continue;
+    if (observer) {
+      size_t read = sizeof line - 1;
+      while (read > length && line[read - 1] == '\0') --read;
+      seen.continued = !lineEnded;
+      if (lineEnded) ++seen.number;
+      lineEnded = read > 0 && line[read - 1] == '\n';
+      seen.text = line;
+      seen.nulByte = read > length;
+    }
+    if (length < 2) {
+      if (observer) {
+        seen.length = length;
+        seen.read = SiteRuleRead::kSkipped;
+        observer->OnLine(seen);
+      }
+      continue;
+    }
     while (length > 1 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
+    seen.length = length;
 
     if (line[0] == '[') {
       AppendSiteRule(rule, set);
       rule = new (std::nothrow) SiteRule;
-      if (rule) CopyUntil(rule->name, line + 1, ']', kRuleNameLimit);
+      if (observer) {
+        seen.read = SiteRuleRead::kHeader;
+        observer->OnLine(seen);
+      }
+      if (!rule) continue;
+      const char* stop = CopyUntil(rule->name, line + 1, ']', kRuleNameLimit);
+      if (observer) observer->OnHeader(rule->name, *stop != ']' && *stop != '\0');
       continue;
     }
-    if (!rule) continue;
-    ApplyKeyLine(rule, line, length);
+    if (!rule) {
+      if (observer) {
+        seen.read = SiteRuleRead::kBeforeHeader;
+        observer->OnLine(seen);
+      }
+      continue;
+    }
+    size_t key = FindSiteRuleKey(line);
+    if (observer) {
+      seen.read = key < kSiteRuleKeyCount ? SiteRuleRead::kKey : SiteRuleRead::kNoKey;
+      seen.key = key;
+      observer->OnLine(seen);
+    }
+    if (key < kSiteRuleKeyCount) ApplyKey(rule, key, line, length, observer);
   }
   AppendSiteRule(rule, set);
   return !ferror(file.get());

@@ -46,6 +46,21 @@ struct SiteRule {
   uint32_t set = 0;
 };
 
+// The eight match lists: the file's list keys and the rule's conditions, in
+// the order the reader tests the keys and the matcher the conditions.
+struct MatchListField {
+  const char* name;
+  MatchList SiteRule::*list;
+};
+
+constexpr size_t kMatchListCount = 8;
+inline constexpr MatchListField kMatchListFields[kMatchListCount] = {
+    {"PageIncludeOne", &SiteRule::PageIncludeOne}, {"PageIncludeAll", &SiteRule::PageIncludeAll},
+    {"PageExcludeOne", &SiteRule::PageExcludeOne}, {"PageExcludeAll", &SiteRule::PageExcludeAll},
+    {"LinkIncludeOne", &SiteRule::LinkIncludeOne}, {"LinkIncludeAll", &SiteRule::LinkIncludeAll},
+    {"LinkExcludeOne", &SiteRule::LinkExcludeOne}, {"LinkExcludeAll", &SiteRule::LinkExcludeAll},
+};
+
 // A new set number for one loading; never 0.
 uint32_t NewSiteRuleSet();
 

@@ -46,28 +46,48 @@ private:
   PairSignature pairs;
 };
 
-bool AnyOccurs(Subject& subject, const MatchList& list) {
+const MatchEntry* FirstOccurring(Subject& subject, const MatchList& list) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next)
-    if (subject.Occurs(*entry)) return true;
-  return false;
+    if (subject.Occurs(*entry)) return entry;
+  return nullptr;
 }
 
-bool AnyMissing(Subject& subject, const MatchList& list) {
+const MatchEntry* FirstMissing(Subject& subject, const MatchList& list) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next)
-    if (!subject.Occurs(*entry)) return true;
-  return false;
+    if (!subject.Occurs(*entry)) return entry;
+  return nullptr;
 }
 
-bool HoldsAny(Subject& subject, const MatchList& list) { return !list.first || AnyOccurs(subject, list); }
-bool HoldsAll(Subject& subject, const MatchList& list) { return !AnyMissing(subject, list); }
-bool HoldsNone(Subject& subject, const MatchList& list) { return !AnyOccurs(subject, list); }
-bool HoldsNotAll(Subject& subject, const MatchList& list) { return !list.first || AnyMissing(subject, list); }
+bool HoldsAny(Subject& subject, const MatchList& list) {
+  return !list.first || FirstOccurring(subject, list);
+}
+bool HoldsAll(Subject& subject, const MatchList& list) { return !FirstMissing(subject, list); }
+bool HoldsNone(Subject& subject, const MatchList& list) { return !FirstOccurring(subject, list); }
+bool HoldsNotAll(Subject& subject, const MatchList& list) {
+  return !list.first || FirstMissing(subject, list);
+}
 
-bool RuleHolds(const SiteRule& rule, Subject& page, Subject& link) {
-  return HoldsAny(page, rule.PageIncludeOne) && HoldsAll(page, rule.PageIncludeAll) &&
-         HoldsNone(page, rule.PageExcludeOne) && HoldsNotAll(page, rule.PageExcludeAll) &&
-         HoldsAny(link, rule.LinkIncludeOne) && HoldsAll(link, rule.LinkIncludeAll) &&
-         HoldsNone(link, rule.LinkExcludeOne) && HoldsNotAll(link, rule.LinkExcludeAll);
+static_assert(kMatchListFields[0].list == &SiteRule::PageIncludeOne &&
+                  kMatchListFields[1].list == &SiteRule::PageIncludeAll &&
+                  kMatchListFields[2].list == &SiteRule::PageExcludeOne &&
+                  kMatchListFields[3].list == &SiteRule::PageExcludeAll &&
+                  kMatchListFields[4].list == &SiteRule::LinkIncludeOne &&
+                  kMatchListFields[5].list == &SiteRule::LinkIncludeAll &&
+                  kMatchListFields[6].list == &SiteRule::LinkExcludeOne &&
+                  kMatchListFields[7].list == &SiteRule::LinkExcludeAll,
+              "conditions are numbered in the order of kMatchListFields");
+
+// Written out rather than looped over the table: this is the lookup's inner loop.
+inline size_t FailedCondition(const SiteRule& rule, Subject& page, Subject& link, const MatchEntry** entry) {
+  if (!HoldsAny(page, rule.PageIncludeOne)) return 0;
+  if ((*entry = FirstMissing(page, rule.PageIncludeAll))) return 1;
+  if ((*entry = FirstOccurring(page, rule.PageExcludeOne))) return 2;
+  if (!HoldsNotAll(page, rule.PageExcludeAll)) return 3;
+  if (!HoldsAny(link, rule.LinkIncludeOne)) return 4;
+  if ((*entry = FirstMissing(link, rule.LinkIncludeAll))) return 5;
+  if ((*entry = FirstOccurring(link, rule.LinkExcludeOne))) return 6;
+  if (!HoldsNotAll(link, rule.LinkExcludeAll)) return 7;
+  return kMatchListCount;
 }
 
 }  // namespace
@@ -89,13 +109,23 @@ bool ContainsNotAll(const char* text, const MatchList& list) {
   return HoldsNotAll(subject, list);
 }
 
+SiteRuleEvaluation EvaluateSiteRule(const SiteRule& rule, const char* pageUrl, const char* linkUrl) {
+  Subject page(pageUrl);
+  Subject link(linkUrl);
+  SiteRuleEvaluation evaluation = {0, nullptr};
+  evaluation.failed = FailedCondition(rule, page, link, &evaluation.entry);
+  return evaluation;
+}
+
 // The first rule whose eight conditions hold, or nullptr.
 static const SiteRule* FirstMatchingRule(const char* pageUrl, const char* linkUrl) {
   if (!pageUrl || !linkUrl) return nullptr;
   Subject page(pageUrl);
   Subject link(linkUrl);
-  for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next)
-    if (RuleHolds(*rule, page, link)) return rule;
+  for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next) {
+    const MatchEntry* entry = nullptr;
+    if (FailedCondition(*rule, page, link, &entry) == kMatchListCount) return rule;
+  }
   return nullptr;
 }
 

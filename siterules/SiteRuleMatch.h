@@ -1,6 +1,7 @@
 // First-match lookup of a page URL and link URL in the site rules. Platform-free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "siterules/SiteRuleList.h"
@@ -12,6 +13,19 @@ bool ContainsAny(const char* text, const MatchList& list);
 bool ContainsAll(const char* text, const MatchList& list);
 bool ContainsNone(const char* text, const MatchList& list);
 bool ContainsNotAll(const char* text, const MatchList& list);
+
+// How one rule answers a page URL and a link URL: the first of the eight
+// conditions (kMatchListFields order) that fails, or kMatchListCount when all
+// hold. entry: the one that made it fail, for an IncludeAll list the first
+// that does not occur, for an ExcludeOne list the first that does; otherwise
+// none (no entry of an IncludeOne list occurs, every one of an ExcludeAll list does).
+struct SiteRuleEvaluation {
+  size_t failed;
+  const MatchEntry* entry;
+};
+
+// MatchSiteRule judges each rule by this. A missing URL is taken as empty.
+SiteRuleEvaluation EvaluateSiteRule(const SiteRule& rule, const char* pageUrl, const char* linkUrl);
 
 // The first rule whose eight conditions hold copies its ShowPosition,
 // TakeMethod, TakeParameter and NameByComment into buffers of 20, 20, 1024 and

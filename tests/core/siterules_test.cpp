@@ -523,4 +523,141 @@ TEST_F(SiteRules, AppendSiteRuleTakesRecordsOverInOrder) {
   EXPECT_EQ(FirstSiteRule()->set, set);
 }
 
+// What the reader tells an observer, one line of text per piece:
+// "<line>[+ when continued] <read>[ key]" and what that piece gave.
+class Transcript : public SiteRuleFileObserver {
+public:
+  void OnLine(const SiteRuleLine& line) override {
+    static const char* const kReads[] = {"skipped", "header", "before", "key", "nokey"};
+    if (!text.empty()) text += "\n";
+    text += std::to_string(line.number) + (line.continued ? "+ " : " ") + kReads[int(line.read)];
+    if (line.read == SiteRuleRead::kKey) text += std::string(" ") + SiteRuleKeyName(line.key);
+    if (line.nulByte) text += " nul";
+    if (line.read != SiteRuleRead::kSkipped) {
+      EXPECT_EQ(strlen(line.text), line.length);
+    }
+  }
+  void OnHeader(const char* name, bool cut) override {
+    text += std::string(" [") + name + "]" + (cut ? " cut" : "");
+  }
+  void OnListPiece(size_t column, size_t length, bool kept) override {
+    text += " " + std::to_string(column) + ":" + std::to_string(length) + (kept ? "+" : "-");
+  }
+  void OnSingleValue(size_t column, const char* stored, bool cut) override {
+    text += " " + std::to_string(column) + "=" + stored + (cut ? " cut" : "");
+  }
+
+  std::string text;
+};
+
+class SiteRuleObserving : public SiteRules {
+protected:
+  // Loads contents twice, once with an observer: the rules must come out the same.
+  std::string Observe(const std::string& contents) {
+    ClearSiteRules(0);
+    EXPECT_TRUE(Load(contents));
+    std::string unobserved = DescribeRules();
+    ClearSiteRules(0);
+    Transcript transcript;
+    EXPECT_TRUE(LoadSiteRulesFile(path.c_str(), NewSiteRuleSet(), &transcript));
+    EXPECT_EQ(DescribeRules(), unobserved);
+    return transcript.text;
+  }
+};
+
+TEST_F(SiteRuleObserving, ObserverHearsWhatTheReaderDidWithEachPiece) {
+  struct Row {
+    const char* what;
+    std::string contents;
+    std::string transcript;
+  } rows[] = {
+      {"before the first header, headers, a cut name",
+       "ShowPosition=\"1,2\"\n[a]\n[abcdefghijklmnopqrstuvwxyz]\n[open\n[]\n",
+       "1 before\n2 header [a]\n3 header [abcdefghijklmnopqrs] cut\n4 header [open]\n5 header []"},
+      {"list pieces kept and dropped, at their columns", "[a]\nPageIncludeOne=\"ab\",\"c\", \"de\"  \n",
+       "1 header [a]\n2 key PageIncludeOne 16:2+ 19:1- 21:1- 23:2+ 26:2+ 29:2+"},
+      {"list with one space each side of '='", "[a]\nLinkExcludeAll = \"ab\"\n",
+       "1 header [a]\n2 key LinkExcludeAll 16:1- 18:2+"},
+      {"empty list value", "[a]\nLinkIncludeOne=\n", "1 header [a]\n2 key LinkIncludeOne"},
+      {"single values: stored, spaced, cut, unclosed",
+       "[a]\nShowPosition=\"1,2\"\nShowPosition = \"1,2\"\nNameByComment=\"abcdefghijklmnopqrstuvwxyz\"\n"
+       "TakeMethod=\"post\nTakeMethod=\"abcdefghijklmnopqrs\"\n",
+       "1 header [a]\n2 key ShowPosition 14=1,2\n3 key ShowPosition 14= \n"
+       "4 key NameByComment 15=abcdefghijklmnopqrs cut\n5 key TakeMethod 12=post\n"
+       "6 key TakeMethod 12=abcdefghijklmnopqrs"},
+      {"ignored lines, blank and short lines", "[a]\n\n ShowPosition=\"1\"\nshowposition=\"1\"\nx\n;note\n",
+       "1 header [a]\n2 skipped\n3 nokey\n4 nokey\n5 nokey\n6 nokey"},
+      {"CR LF line ends are removed", "[a]\r\nTakeMethod=\"get\"\r\n", "1 header [a]\n2 key TakeMethod 12=get"},
+      {"a NUL byte hides the rest of its line, not the next line",
+       std::string("[a]\nShowPosition=\"1") + '\0' + ",2\"\n[b]\n",
+       "1 header [a]\n2 key ShowPosition nul 14=1\n3 header [b]"},
+      {"a long line in pieces, each judged on its own",
+       "[a]\nTakeParameter=\"" + std::string(1023 - 15, 'p') + "[b]" + std::string(600, 'q') + "\n[c]\n",
+       "1 header [a]\n2 key TakeParameter 15=" + std::string(1008, 'p') + "\n2+ header [b]\n3 header [c]"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(Observe(row.contents), row.transcript);
+  }
+}
+
+TEST_F(SiteRules, EvaluationNamesTheFirstFailingConditionAndItsEntry) {
+  // Every list holds for page "http://p/ab" and link "http://l/cd" unless a row's page or link spoils it.
+  const std::string rule =
+      "[r]\nPageIncludeOne=\"zz\",\"/ab\"\nPageIncludeAll=\"p/\",\"ab\"\nPageExcludeOne=\"qq\",\"rr\"\n"
+      "PageExcludeAll=\"p/\",\"zz\"\nLinkIncludeOne=\"cd\",\"xx\"\nLinkIncludeAll=\"l/\",\"cd\"\n"
+      "LinkExcludeOne=\"qq\",\"rr\"\nLinkExcludeAll=\"l/\",\"zz\"\n";
+  struct Row {
+    const char* page;
+    const char* link;
+    size_t failed;
+    const char* entry;  // nullptr: none named
+  } rows[] = {
+      {"http://p/ab", "http://l/cd", kMatchListCount, nullptr},
+      {"http://p/", "http://l/cd", 0, nullptr},       // neither "zz" nor "/ab"
+      {"http://x/ab", "http://l/cd", 1, "p/"},        // "p/" does not occur
+      {"http://p/ab/rr", "http://l/cd", 2, "rr"},     // "rr" occurs
+      {"http://p/ab/zz", "http://l/cd", 3, nullptr},  // every entry occurs
+      {"http://p/ab", "http://l/", 4, nullptr},
+      {"http://p/ab", "http://x/cd", 5, "l/"},
+      {"http://p/ab", "http://l/cd/qq/rr", 6, "qq"},  // the first that occurs
+      {"http://p/ab", "http://l/cd/zz", 7, nullptr},
+      {"http://p/ab/rr", "http://l/", 2, "rr"},  // page conditions come first
+  };
+  ASSERT_TRUE(Load(rule));
+  const SiteRule* first = FirstSiteRule();
+  ASSERT_NE(first, nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.page) + " | " + row.link);
+    SiteRuleEvaluation evaluation = EvaluateSiteRule(*first, row.page, row.link);
+    EXPECT_EQ(evaluation.failed, row.failed);
+    if (row.entry) {
+      ASSERT_NE(evaluation.entry, nullptr);
+      EXPECT_STREQ(evaluation.entry->text, row.entry);
+    } else {
+      EXPECT_EQ(evaluation.entry, nullptr);
+    }
+    int32_t x = 5, y = 5;
+    EXPECT_EQ(LookupShowPosition(row.page, row.link, &x, &y), row.failed == kMatchListCount);
+  }
+}
+
+TEST(ScanShowPosition, CountsTheIntegersReadAndWhereReadingStopped) {
+  struct Row {
+    const char* text;
+    int count;
+    size_t end;
+  } rows[] = {
+      {"", 0, 0},    {"left", 0, 0}, {"12", 1, 2},    {"12 ,3", 1, 2},
+      {"12,", 1, 2}, {"12,x", 1, 2}, {"12,-3", 2, 5}, {" 12, 3px", 2, 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    int32_t x = 5, y = 5;
+    size_t end = 99;
+    EXPECT_EQ(ScanShowPosition(row.text, strlen(row.text) + 1, &x, &y, &end), row.count);
+    EXPECT_EQ(end, row.end);
+  }
+}
+
 }  // namespace

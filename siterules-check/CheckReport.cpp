@@ -1,0 +1,175 @@
+#include "siterules-check/CheckReport.h"
+
+#include <string>
+
+#include "siterules/SiteRuleList.h"
+
+namespace {
+
+constexpr size_t kEntryLimit = 80;  // longer entries are shortened in the reasons
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Entry(const std::string& text) {
+  if (text.size() <= kEntryLimit) return Quoted(text);
+  return Quoted(text.substr(0, kEntryLimit - 3) + "...");
+}
+
+std::string QuotedList(const std::vector<std::string>& entries) {
+  std::string text;
+  for (const std::string& entry : entries) text += (text.empty() ? "" : ", ") + Entry(entry);
+  return text;
+}
+
+std::string Json(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string json = "\"";
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (c == '\n') {
+      json += "\\n";
+    } else if (c == '\t') {
+      json += "\\t";
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      json += "\\u00";
+      json += kHex[byte >> 4];
+      json += kHex[byte & 15];
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+std::string JsonList(const std::vector<std::string>& entries) {
+  std::string json = "[";
+  for (size_t i = 0; i < entries.size(); ++i) json += (i ? ", " : "") + Json(entries[i]);
+  return json + "]";
+}
+
+// Why a condition failed, in words.
+std::string Reason(const RuleVerdict& rule) {
+  const char* url = rule.condition < 4 ? "the page URL" : "the link";
+  switch (rule.condition % 4) {
+    case 0:
+      if (rule.entries.size() == 1) return QuotedList(rule.entries) + " does not occur in " + url;
+      return "none of " + QuotedList(rule.entries) + " occurs in " + url;
+    case 1:
+      return QuotedList(rule.entries) + " does not occur in " + url;
+    case 2:
+      return QuotedList(rule.entries) + " occurs in " + url;
+    default:
+      return std::string("every entry occurs in ") + url + ": " + QuotedList(rule.entries);
+  }
+}
+
+// The name other tools see for a condition's failure.
+const char* TestName(size_t condition) {
+  static const char* const kNames[] = {"none occurs", "one does not occur", "one occurs", "all occur"};
+  return kNames[condition % 4];
+}
+
+const char* OutcomeName(RuleOutcome outcome) {
+  switch (outcome) {
+    case RuleOutcome::kFails:
+      return "fails";
+    case RuleOutcome::kMatches:
+      return "matches";
+    default:
+      return "not looked at";
+  }
+}
+
+}  // namespace
+
+void PrintLint(FILE* out, const char* file, const std::vector<SiteRuleFinding>& findings) {
+  for (const SiteRuleFinding& finding : findings)
+    fprintf(out, "%s:%lu: %s\n", file, (unsigned long)finding.line, finding.message.c_str());
+  if (findings.empty())
+    fprintf(out, "%s: no findings\n", file);
+  else
+    fprintf(out, "%s: %lu finding%s\n", file, (unsigned long)findings.size(),
+            findings.size() == 1 ? "" : "s");
+}
+
+void PrintLintJson(FILE* out, const char* file, const std::vector<SiteRuleFinding>& findings) {
+  fprintf(out, "{\"file\": %s, \"findings\": [", Json(file).c_str());
+  for (size_t i = 0; i < findings.size(); ++i)
+    fprintf(out, "%s\n  {\"line\": %lu, \"kind\": %s, \"message\": %s}", i ? "," : "",
+            (unsigned long)findings[i].line, Json(findings[i].kind).c_str(),
+            Json(findings[i].message).c_str());
+  fprintf(out, "%s], \"count\": %lu}\n", findings.empty() ? "" : "\n", (unsigned long)findings.size());
+}
+
+void PrintExplanation(FILE* out, const char* file, const Explanation& explanation) {
+  fprintf(out, "page %s\n", Quoted(explanation.page).c_str());
+  if (explanation.ignored) {
+    fprintf(out, "markup: the component does nothing with an empty page URL or markup\n");
+  } else if (explanation.fromMarkup && !explanation.anchor) {
+    fprintf(out, "markup: no anchor with a link, so no rule is consulted\n");
+  } else if (explanation.fromMarkup) {
+    fprintf(out, "markup: an anchor with link %s (lower-cased)\n", Quoted(explanation.link).c_str());
+  } else {
+    fprintf(out, "link %s\n", Quoted(explanation.link).c_str());
+    bool capital = false;
+    for (char c : explanation.link) capital = capital || (c >= 'A' && c <= 'Z');
+    if (capital) fprintf(out, "note: the component's links are lower-cased; this one is judged as given\n");
+  }
+  for (const RuleVerdict& rule : explanation.rules) {
+    fprintf(out, "%s:%lu: [%s] ", file, (unsigned long)rule.line, rule.name.c_str());
+    if (rule.outcome == RuleOutcome::kMatches)
+      fprintf(out, "matches\n");
+    else if (rule.outcome == RuleOutcome::kNotLookedAt)
+      fprintf(out, "not looked at: the first rule that matches decides\n");
+    else
+      fprintf(out, "fails %s: %s\n", kMatchListFields[rule.condition].name, Reason(rule).c_str());
+  }
+  if (explanation.admitted) {
+    const RuleVerdict& rule = explanation.rules[explanation.rule];
+    fprintf(out, "admitted by [%s] at offsets %d,%d (\"ShowPosition\" %s)\n", rule.name.c_str(),
+            int(explanation.x), int(explanation.y), Quoted(explanation.showPosition).c_str());
+    if (explanation.fromMarkup) fprintf(out, "link text %s\n", Quoted(explanation.linkText).c_str());
+    return;
+  }
+  if (explanation.anchor)
+    fprintf(out, "not admitted: %s\n",
+            explanation.rules.empty() ? "the file holds no rule" : "no rule matches");
+  if (explanation.ignored) return;
+  if (!explanation.mediaTried)
+    fprintf(out, "media path: not tried without --markup\n");
+  else if (explanation.media)
+    fprintf(out, "media path: %s is offered at offsets 5,5\n", Quoted(explanation.mediaUrl).c_str());
+  else
+    fprintf(out, "media path: the markup names no media file, so nothing is offered\n");
+}
+
+void PrintExplanationJson(FILE* out, const char* file, const Explanation& explanation) {
+  fprintf(out, "{\"file\": %s, \"page\": %s, ", Json(file).c_str(), Json(explanation.page).c_str());
+  if (explanation.fromMarkup)
+    fprintf(out, "\"markup\": %s, ", explanation.ignored ? "\"ignored\"" : "\"read\"");
+  fprintf(out, "\"link\": %s,\n \"rules\": [", explanation.anchor ? Json(explanation.link).c_str() : "null");
+  for (size_t i = 0; i < explanation.rules.size(); ++i) {
+    const RuleVerdict& rule = explanation.rules[i];
+    fprintf(out, "%s\n  {\"name\": %s, \"line\": %lu, \"result\": \"%s\"", i ? "," : "",
+            Json(rule.name).c_str(), (unsigned long)rule.line, OutcomeName(rule.outcome));
+    if (rule.outcome == RuleOutcome::kFails)
+      fprintf(out, ", \"condition\": \"%s\", \"test\": \"%s\", \"entries\": %s",
+              kMatchListFields[rule.condition].name, TestName(rule.condition),
+              JsonList(rule.entries).c_str());
+    fprintf(out, "}");
+  }
+  fprintf(out, "%s],\n \"admitted\": %s", explanation.rules.empty() ? "" : "\n",
+          explanation.admitted ? "true" : "false");
+  if (explanation.admitted) {
+    fprintf(out, ", \"rule\": %s, \"showPosition\": %s, \"offsets\": [%d, %d]",
+            Json(explanation.rules[explanation.rule].name).c_str(), Json(explanation.showPosition).c_str(),
+            int(explanation.x), int(explanation.y));
+    if (explanation.fromMarkup) fprintf(out, ", \"linkText\": %s", Json(explanation.linkText).c_str());
+  } else if (explanation.mediaTried) {
+    fprintf(out, ", \"media\": %s", explanation.media ? Json(explanation.mediaUrl).c_str() : "null");
+  }
+  fprintf(out, "}\n");
+}
