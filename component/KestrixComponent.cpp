@@ -48,9 +48,7 @@ uint32_t __stdcall KestrixComponent::Release() {
   return 0;
 }
 
-static bool IsCommitFlagTrue(const char* flag) {
-  return flag[0] == '1' && flag[1] == '\0';
-}
+static bool IsCommitFlagTrue(const char* flag) { return flag[0] == '1' && flag[1] == '\0'; }
 
 nsresult __stdcall KestrixComponent::AddTasks(const nsAString& taskList, const nsAString& commitFlag) {
   size_t listSize = size_t(taskList.Length()) * 2 + 100;

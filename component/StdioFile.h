@@ -4,7 +4,7 @@
 #include <cstdio>
 
 class StdioFile {
- public:
+public:
   explicit StdioFile(FILE* file) : file(file) {}
   ~StdioFile() { reset(); }
   StdioFile(const StdioFile&) = delete;
@@ -16,6 +16,6 @@ class StdioFile {
     file = nullptr;
   }
 
- private:
+private:
   FILE* file;
 };

@@ -26,10 +26,9 @@ static bool QueuePair(IAgent2* agent, const char* url, const char* comment, cons
   Bstr empty2(SysAllocString(L""));
   Bstr wideComment(MakeBstr(comment));
   Bstr widePage(MakeBstr(referringPage));
-  if (!wideUrl.get() || !empty1.get() || !empty2.get() || !wideComment.get() || !widePage.get())
-    return false;
-  HRESULT hr = agent->QueueTask(wideUrl.get(), empty1.get(), empty2.get(), wideComment.get(),
-                                widePage.get(), 1, 0, 5);
+  if (!wideUrl.get() || !empty1.get() || !empty2.get() || !wideComment.get() || !widePage.get()) return false;
+  HRESULT hr =
+      agent->QueueTask(wideUrl.get(), empty1.get(), empty2.get(), wideComment.get(), widePage.get(), 1, 0, 5);
   return SUCCEEDED(hr);
 }
 

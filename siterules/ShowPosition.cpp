@@ -6,7 +6,7 @@ bool IsScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Reader {
- public:
+public:
   Reader(const char* text, size_t size) : text(text), size(size) {}
 
   size_t Position() const { return at; }
@@ -39,7 +39,7 @@ class Reader {
     return true;
   }
 
- private:
+private:
   const char* text;
   size_t size;
   size_t at = 0;

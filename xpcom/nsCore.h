@@ -42,7 +42,8 @@ inline bool operator==(const nsID& a, const nsID& b) { return a.Equals(b); }
 inline bool operator!=(const nsID& a, const nsID& b) { return !a.Equals(b); }
 
 // {00000000-0000-0000-C000-000000000046}
-constexpr nsIID kISupportsIID = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr nsIID kISupportsIID = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 class nsISupports {
 public:

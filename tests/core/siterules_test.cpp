@@ -60,7 +60,7 @@ std::string DescribeRules() {
 }
 
 class SiteRules : public testing::Test {
- protected:
+protected:
   void SetUp() override { ClearSiteRules(0); }
   void TearDown() override {
     ClearSiteRules(0);
@@ -587,7 +587,8 @@ TEST_F(SiteRuleObserving, ObserverHearsWhatTheReaderDidWithEachPiece) {
        "6 key TakeMethod 12=abcdefghijklmnopqrs"},
       {"ignored lines, blank and short lines", "[a]\n\n ShowPosition=\"1\"\nshowposition=\"1\"\nx\n;note\n",
        "1 header [a]\n2 skipped\n3 nokey\n4 nokey\n5 nokey\n6 nokey"},
-      {"CR LF line ends are removed", "[a]\r\nTakeMethod=\"get\"\r\n", "1 header [a]\n2 key TakeMethod 12=get"},
+      {"CR LF line ends are removed", "[a]\r\nTakeMethod=\"get\"\r\n",
+       "1 header [a]\n2 key TakeMethod 12=get"},
       {"a NUL byte hides the rest of its line, not the next line",
        std::string("[a]\nShowPosition=\"1") + '\0' + ",2\"\n[b]\n",
        "1 header [a]\n2 key ShowPosition nul 14=1\n3 header [b]"},

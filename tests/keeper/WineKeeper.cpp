@@ -3,7 +3,8 @@
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  HWND window = CreateWindowExA(0, "STATIC", "wine keeper", 0, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+  HWND window =
+      CreateWindowExA(0, "STATIC", "wine keeper", 0, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
   SetTimer(nullptr, 0, 3600 * 1000, nullptr);
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -91,8 +91,8 @@ void InstallTree::RemovePathValue() {
 
 void InstallTree::WriteStandardFiles(int show, int delay) const {
   Write("Kestrix.exe", "MZ");
-  Write("UserConfig.ini", "[PluginIEFloatBar]\r\nShow=" + std::to_string(show) +
-                              "\r\nDelay=" + std::to_string(delay) + "\r\n");
+  Write("UserConfig.ini",
+        "[PluginIEFloatBar]\r\nShow=" + std::to_string(show) + "\r\nDelay=" + std::to_string(delay) + "\r\n");
 }
 
 std::string InstallTree::SolidBitmap(int width, int height, unsigned char red, unsigned char green,

@@ -119,7 +119,8 @@ TEST_F(HandOffTest, OverlongFieldsAreNeverCutShort) {
       {"count too long", "P#@$@#00000000000000000001#@$@#U#@$@#C#@$@#", kCreate + kRelease},
       {"second URL too long", "P#@$@#2#@$@#a#@$@#1#@$@#" + longText + "#@$@#2#@$@#",
        kCreate + Queue(L"a", L"1", L"P") + L"EndIncompleteBatch\n" + kRelease},
-      {"comment too long", "P#@$@#1#@$@#a#@$@#" + longText + "#@$@#", kCreate + L"EndIncompleteBatch\n" + kRelease},
+      {"comment too long", "P#@$@#1#@$@#a#@$@#" + longText + "#@$@#",
+       kCreate + L"EndIncompleteBatch\n" + kRelease},
       {"fields of 1023 fit", fits + "#@$@#1#@$@#" + fits + "#@$@#" + fits + "#@$@#",
        kCreate + Queue(fitsWide, fitsWide, fitsWide) + L"CommitBatch 1\n" + kRelease},
   };

@@ -79,9 +79,9 @@ void DrawText(Canvas& canvas, int x, int y, const char* text, Color c) {
 }
 
 void DrawDownloadArrow(Canvas& canvas, int x, int y, Color c) {
-  canvas.Fill(x + 4, y, x + 8, y + 7, c);  // shaft
+  canvas.Fill(x + 4, y, x + 8, y + 7, c);                                               // shaft
   for (int i = 0; i < 6; ++i) canvas.Fill(x + i, y + 7 + i, x + 12 - i, y + 8 + i, c);  // head
-  canvas.Fill(x, y + 14, x + 12, y + 16, c);  // tray
+  canvas.Fill(x, y + 14, x + 12, y + 16, c);                                            // tray
 }
 
 }  // namespace

@@ -54,8 +54,7 @@ bool LayOutDemoInstall(const DemoInstall& install) {
     const char* what;
   } files[] = {
       {"Kestrix.exe", "MZ stand-in download manager", "the download manager's executable (a stand-in)"},
-      {"UserConfig.ini",
-       "[PluginIEFloatBar]\r\nShow=1\r\nDelay=" + std::to_string(install.delayMs) + "\r\n",
+      {"UserConfig.ini", "[PluginIEFloatBar]\r\nShow=1\r\nDelay=" + std::to_string(install.delayMs) + "\r\n",
        "float bar settings: Show=1, Delay"},
       {"Profiles\\UserConfig.ini", "[LanguageConfig]\r\nCurrentLangIndex=0\r\nLangValue0=English\r\n",
        "language configuration: English"},

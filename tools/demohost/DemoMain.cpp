@@ -30,9 +30,10 @@ POINT OnLine(HWND window, int line, int x) {
 
 // The screen capture holds no pointer: draw an arrow where it rests.
 void DrawPointer(Picture& picture, POINT at) {
-  static const char* const kArrow[] = {
-      "X", "XX", "X.X", "X..X", "X...X", "X....X", "X.....X", "X......X", "X.......X", "X........X",
-      "X.....XXXX", "X..X..X", "X.X X..X", "XX  X..X", "X    X..X", "     X..X", "      XX"};
+  static const char* const kArrow[] = {"X",          "XX",      "X.X",      "X..X",      "X...X",
+                                       "X....X",     "X.....X", "X......X", "X.......X", "X........X",
+                                       "X.....XXXX", "X..X..X", "X.X X..X", "XX  X..X",  "X    X..X",
+                                       "     X..X",  "      XX"};
   for (int row = 0; row < int(sizeof kArrow / sizeof kArrow[0]); ++row)
     for (int col = 0; kArrow[row][col]; ++col) {
       int x = at.x + col, y = at.y + row;
@@ -49,8 +50,13 @@ LRESULT CALLBACK BrowserProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     GetClientRect(window, &client);
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetBkMode(dc, TRANSPARENT);
-    const char* lines[] = {"Stand-in browser", kPage, "", "Downloads:", "   Setup 2.0 (setup.exe)",
-                           "   Buy now (an advertisement)", "   [intro.swf, an embedded movie]"};
+    const char* lines[] = {"Stand-in browser",
+                           kPage,
+                           "",
+                           "Downloads:",
+                           "   Setup 2.0 (setup.exe)",
+                           "   Buy now (an advertisement)",
+                           "   [intro.swf, an embedded movie]"};
     int y = kFirstLineY;
     for (const char* line : lines) {
       TextOutA(dc, 12, y, line, int(strlen(line)));
@@ -256,7 +262,8 @@ int main(int argc, char** argv) {
   ScriptedKestrixComponent* component = nullptr;
   rv = host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
                                        kScriptedKestrixComponentIID, reinterpret_cast<void**>(&component));
-  printf("   createInstance(%s): %s\n", kScriptedKestrixComponentContractID, rv == NS_OK ? "NS_OK" : "failed");
+  printf("   createInstance(%s): %s\n", kScriptedKestrixComponentContractID,
+         rv == NS_OK ? "NS_OK" : "failed");
   if (rv != NS_OK || !component) return 1;
   agent.Reset();
 
@@ -266,8 +273,9 @@ int main(int argc, char** argv) {
 
   printf("\n   a) the pointer rests on a download link: CheckElement(page, anchor)\n");
   printf("      <a href=\"http://www.example.com/files/Setup.exe\">Setup <b>2.0</b></a>\n");
-  HWND bar = Offer(component, browser, onLink,
-                   u"<a href=\"http://www.example.com/files/Setup.exe\">Setup <b>2.0</b></a>", install.delayMs);
+  HWND bar =
+      Offer(component, browser, onLink,
+            u"<a href=\"http://www.example.com/files/Setup.exe\">Setup <b>2.0</b></a>", install.delayMs);
   if (!bar) ok = false;
   if (bar) {
     Pump(150);  // a few repaints
