@@ -5,6 +5,7 @@
 #include <new>
 
 #include "component/WinOwners.h"
+#include "xpcom/AtomicSupports.h"
 #include "xpcom/GenericFactory.h"
 #include "xpcom/Glue.h"
 #include "xpcom/nsIComponentManager.h"
@@ -13,26 +14,9 @@
 
 namespace {
 
-class GenericModule final : public nsIModule {
+class GenericModule final : public AtomicSupports<nsIModule, kIModuleIID> {
 public:
   explicit GenericModule(const nsModuleInfo* info) : info(info) {}
-
-  NS_IMETHOD QueryInterface(const nsIID& iid, void** result) override {
-    if (!result) return NS_ERROR_NULL_POINTER;
-    if (iid != kIModuleIID && iid != kISupportsIID) {
-      *result = nullptr;
-      return NS_ERROR_NO_INTERFACE;
-    }
-    AddRef();
-    *result = static_cast<nsIModule*>(this);
-    return NS_OK;
-  }
-  NS_IMETHOD_(uint32_t) AddRef() override { return uint32_t(InterlockedIncrement(&refCount)); }
-  NS_IMETHOD_(uint32_t) Release() override {
-    LONG count = InterlockedDecrement(&refCount);
-    if (count == 0) delete this;
-    return uint32_t(count);
-  }
 
   NS_IMETHOD GetClassObject(nsIComponentManager* componentManager, const nsCID& cid, const nsIID& iid,
                             void** result) override {
@@ -86,7 +70,7 @@ public:
   }
 
 private:
-  ~GenericModule() = default;
+  ~GenericModule() override = default;
 
   const nsModuleComponentInfo* FindComponent(const nsCID& cid) const {
     for (uint32_t i = 0; i < info->componentCount; ++i)
@@ -94,7 +78,6 @@ private:
     return nullptr;
   }
 
-  volatile LONG refCount = 0;
   const nsModuleInfo* info;
   bool glueStarted = false;
   XPCOMGlue glue;
