@@ -1,8 +1,6 @@
 // Input: the whole input is the rules file; its first line is also the page
 // URL and its second line the link URL. Checks every stored text against its
 // limit, every entry, and the lookup against a plain first-match walk.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "siterules/ShowPosition.h"
+#include "fuzz/RulesFileInput.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
@@ -19,15 +18,7 @@ namespace {
 constexpr size_t kInputLimit = 1 << 16;
 constexpr size_t kUrlLimit = 2047;
 
-char rulesPath[] = "/tmp/siterules_fuzzer_XXXXXX";
-
-void RemoveRulesFile() { unlink(rulesPath); }
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  fprintf(stderr, "siterules_fuzzer: %s\n", what);
-  abort();
-}
+void Check(bool condition, const char* what) { RulesFileInput::Check(condition, what); }
 
 bool Terminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
 
@@ -83,23 +74,17 @@ std::string Line(const std::string& input, size_t* from) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  int descriptor = mkstemp(rulesPath);
-  if (descriptor < 0) abort();
-  close(descriptor);
-  atexit(RemoveRulesFile);
+  RulesFileInput::Open("siterules_fuzzer");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kInputLimit) return 0;
   std::string input(reinterpret_cast<const char*>(data), size);
-  FILE* file = fopen(rulesPath, "wb");
-  Check(file != nullptr, "cannot write the rules file");
-  fwrite(data, 1, size, file);
-  fclose(file);
+  RulesFileInput::Write(data, size);
 
   uint32_t set = NewSiteRuleSet();
-  Check(LoadSiteRulesFile(rulesPath, set), "rules file not read");
+  Check(LoadSiteRulesFile(RulesFileInput::Path(), set), "rules file not read");
 
   size_t from = 0;
   std::string page = Line(input, &from);

@@ -1,8 +1,6 @@
 // Input: a whole rules file. Lints it and checks that every finding names a
 // line of the file, in order, and that reading with an observer loads the
 // very rules that reading without one does.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/RulesFileInput.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleLint.h"
 #include "siterules/SiteRuleList.h"
@@ -18,15 +17,7 @@ namespace {
 
 constexpr size_t kInputLimit = 1 << 16;
 
-char rulesPath[] = "/tmp/siterules_lint_fuzzer_XXXXXX";
-
-void RemoveRulesFile() { unlink(rulesPath); }
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  fprintf(stderr, "siterules_lint_fuzzer: %s\n", what);
-  abort();
-}
+void Check(bool condition, const char* what) { RulesFileInput::Check(condition, what); }
 
 class Silent : public SiteRuleFileObserver {};
 
@@ -49,7 +40,7 @@ std::string Describe(uint32_t set) {
 
 std::string Load(SiteRuleFileObserver* observer) {
   uint32_t set = NewSiteRuleSet();
-  Check(LoadSiteRulesFile(rulesPath, set, observer), "rules file not read");
+  Check(LoadSiteRulesFile(RulesFileInput::Path(), set, observer), "rules file not read");
   std::string rules = Describe(set);
   ClearSiteRules(set);
   return rules;
@@ -58,19 +49,13 @@ std::string Load(SiteRuleFileObserver* observer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  int descriptor = mkstemp(rulesPath);
-  if (descriptor < 0) abort();
-  close(descriptor);
-  atexit(RemoveRulesFile);
+  RulesFileInput::Open("siterules_lint_fuzzer");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kInputLimit) return 0;
-  FILE* file = fopen(rulesPath, "wb");
-  Check(file != nullptr, "cannot write the rules file");
-  fwrite(data, 1, size, file);
-  fclose(file);
+  RulesFileInput::Write(data, size);
 
   Silent silent;
   Check(Load(nullptr) == Load(&silent), "an observer changed what was loaded");
@@ -79,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i + 1 < size; ++i)
     if (data[i] == '\n') ++lines;
   std::vector<SiteRuleFinding> findings;
-  Check(LintSiteRulesFile(rulesPath, &findings), "lint could not read the file");
+  Check(LintSiteRulesFile(RulesFileInput::Path(), &findings), "lint could not read the file");
   size_t previous = 1;
   for (const SiteRuleFinding& finding : findings) {
     Check(finding.line >= previous && finding.line <= lines, "finding outside the file or out of order");
