@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
