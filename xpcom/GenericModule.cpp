@@ -14,6 +14,13 @@
 
 namespace {
 
+// The host's registrar, which its component manager also is.
+nsresult RegistrarOf(nsIComponentManager* componentManager, ComPtr<nsIComponentRegistrar>* registrar) {
+  nsresult rv = componentManager->QueryInterface(kIComponentRegistrarIID, registrar->putVoid());
+  if (NS_FAILED(rv)) return rv;
+  return registrar->get() ? NS_OK : NS_ERROR_FAILURE;
+}
+
 class GenericModule final : public AtomicSupports<nsIModule, kIModuleIID> {
 public:
   explicit GenericModule(const nsModuleInfo* info) : info(info) {}
@@ -35,9 +42,8 @@ public:
   NS_IMETHOD RegisterSelf(nsIComponentManager* componentManager, nsIFile* location, const char* loaderString,
                           const char* type) override {
     ComPtr<nsIComponentRegistrar> registrar;
-    nsresult rv = componentManager->QueryInterface(kIComponentRegistrarIID, registrar.putVoid());
+    nsresult rv = RegistrarOf(componentManager, &registrar);
     if (NS_FAILED(rv)) return rv;
-    if (!registrar.get()) return NS_ERROR_FAILURE;
     for (uint32_t i = 0; i < info->componentCount; ++i) {
       const nsModuleComponentInfo& component = info->components[i];
       if (!component.constructor) continue;
@@ -51,9 +57,8 @@ public:
   NS_IMETHOD UnregisterSelf(nsIComponentManager* componentManager, nsIFile* location,
                             const char* loaderString) override {
     ComPtr<nsIComponentRegistrar> registrar;
-    nsresult rv = componentManager->QueryInterface(kIComponentRegistrarIID, registrar.putVoid());
+    nsresult rv = RegistrarOf(componentManager, &registrar);
     if (NS_FAILED(rv)) return rv;
-    if (!registrar.get()) return NS_ERROR_FAILURE;
     for (uint32_t i = 0; i < info->componentCount; ++i) {
       const nsModuleComponentInfo& component = info->components[i];
       if (!component.constructor) continue;
