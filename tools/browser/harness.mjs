@@ -117,21 +117,23 @@ export async function Screenshot() {
 }
 
 // XWD: a header of big-endian 32-bit fields, the window name, the colour
-// map, then rows of pixels (ZPixmap, 32 bits a pixel on this server).
+// map, then rows of pixels (ZPixmap of 24 or 32 bits a pixel).
 export function ParseXwd(bytes) {
   const field = (i) => bytes.readUInt32BE(i * 4);
   const headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
   const bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
   const masks = [field(14), field(15), field(16)];
-  if (field(2) !== 2 || bitsPerPixel !== 32) throw new Error("xwd: unexpected pixel format");
+  if (field(2) !== 2 || (bitsPerPixel !== 24 && bitsPerPixel !== 32))
+    throw new Error("xwd: unexpected pixel format " + [field(2), bitsPerPixel].join(","));
+  const size = bitsPerPixel / 8;
   const shift = (mask) => 31 - Math.clz32(mask & -mask);
   const [redShift, greenShift, blueShift] = masks.map(shift);
   const start = headerSize + colours * 12;
   const pixels = new Uint32Array(width * height);
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
-      const at = start + y * bytesPerLine + x * 4;
-      const value = byteOrder === 0 ? bytes.readUInt32LE(at) : bytes.readUInt32BE(at);
+      const at = start + y * bytesPerLine + x * size;
+      const value = byteOrder === 0 ? bytes.readUIntLE(at, size) : bytes.readUIntBE(at, size);
       pixels[y * width + x] =
         (((value & masks[0]) >>> redShift) << 16) | (((value & masks[1]) >>> greenShift) << 8) |
         ((value & masks[2]) >>> blueShift);
