@@ -90,7 +90,7 @@ const admitted = [
 ];
 
 for (const row of admitted) {
-  test(row.name + ": bar after the delay at the rule's offsets, kept on the way onto it, its click hands over that link", async () => {
+  test(row.name + ": bar after the delay at the rule's offsets, kept on the way onto it, its click hands over that link", async (t) => {
     await RestOnPlainText();
     const pointer = h.Centre(Spot(row.path, row.spot));
     const start = performance.now();
@@ -99,6 +99,7 @@ for (const row of admitted) {
     const seenAfter = performance.now() - start;
     assert.ok(shown, "no bar within " + (kDelayMs + kLateMs) + " ms");
     assert.ok(seenAfter >= kDelayMs - 2, "the bar came before the delay: " + seenAfter + " ms");
+    t.diagnostic("bar seen " + Math.round(seenAfter) + " ms after the pointer came to rest (Delay " + kDelayMs + ")");
     assert.deepEqual({ x: shown.x, y: shown.y }, Plus(pointer, kRuleOffset), "the bar's top-left corner");
 
     // Onto the bar, the way a user goes: the pointer leaves the page.
