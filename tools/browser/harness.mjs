@@ -205,11 +205,17 @@ export async function WaitForNoBar(bar, timeoutMs) {
   }
 }
 
-// Saves a PNG of the screen.
-export async function SavePng(file) {
+// Saves a PNG of the screen; the capture holds no pointer, so an arrow is
+// drawn where it rests, when given.
+export async function SavePng(file, pointer) {
+  const arrow = pointer
+    ? ["-fill", "black", "-stroke", "white", "-strokewidth", "1", "-draw", "polygon " +
+        [[0, 0], [0, 17], [4, 13], [7, 20], [10, 19], [7, 12], [12, 12]]
+          .map(([x, y]) => pointer.x + x + "," + (pointer.y + y)).join(" ")]
+    : [];
   await new Promise((resolve, reject) => {
     const xwd = spawn("xwd", ["-root", "-silent", "-display", Env("DISPLAY")], { stdio: ["ignore", "pipe", "inherit"] });
-    const convert = spawn("/usr/bin/convert", ["xwd:-", "png:" + file], { stdio: ["pipe", "ignore", "inherit"] });
+    const convert = spawn("/usr/bin/convert", ["xwd:-", ...arrow, "png:" + file], { stdio: ["pipe", "ignore", "inherit"] });
     xwd.stdout.pipe(convert.stdin);
     convert.on("exit", (code) => (code === 0 ? resolve() : reject(new Error("convert failed: " + code))));
   });
