@@ -27,10 +27,13 @@
   let retryMs = kFirstRetryMs;
   let retryTimer = 0;
   let nextId = 1;
+  let shownProblem = "";
   let offerOutstanding = false;  // a check went to the host and no hide since
   const requests = new Map();  // id -> what was asked, for the log
 
   function ShowProblem(text) {
+    if (text === shownProblem) return;  // the same again at each retry
+    shownProblem = text;
     console.error(text);
     action.setBadgeBackgroundColor({ color: "#C0282D" });
     action.setBadgeText({ text: "!" });
@@ -38,6 +41,7 @@
   }
 
   function ShowWorking() {
+    shownProblem = "";
     action.setBadgeText({ text: "" });
     action.setTitle({ title: "Kestrix" });
   }

@@ -45,3 +45,4 @@ user_pref("layout.css.devPixelsPerPx", "1.0");
 user_pref("ui.caretBlinkTime", 0);
 user_pref("devtools.console.stdout.chrome", true);
 user_pref("browser.dom.window.dump.enabled", true);
+user_pref("devtools.console.stdout.content", true);
