@@ -94,8 +94,14 @@
     }
     const id = nextId++;
     request.id = id;
+    try {
+      port.postMessage(request);
+    } catch (error) {
+      // The host went away and onDisconnect is still to come.
+      console.warn("Kestrix: not sent (" + error.message + ")");
+      return;
+    }
     if (what) requests.set(id, what);
-    port.postMessage(request);
   }
 
   function Hide() {
