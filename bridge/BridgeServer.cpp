@@ -62,7 +62,8 @@ struct Session {
   HANDLE slots = nullptr;
   std::deque<std::unique_ptr<Frame>> waiting;
   bool answering = false;
-  bool outputClosed = false;
+  bool finished = false;
+  ServeResult result = kServedToEnd;
 };
 
 bool WriteAll(HANDLE output, const std::string& bytes) {
@@ -77,25 +78,32 @@ bool WriteAll(HANDLE output, const std::string& bytes) {
   return true;
 }
 
+// Ends serving. The component is released only from the outermost loop, once
+// no window procedure of it runs: a modal loop of the bar's (its menu, its
+// question) is ended first. The menu ends on EndMenu; the question on the
+// quit message, which it passes on. Wine's menu loop would swallow that.
+void Finish(Session* session, ServeResult result) {
+  session->finished = true;
+  session->result = result;
+  EndMenu();
+  PostQuitMessage(result);
+}
+
 // Answers the frames in the order they came. A call into the component may
 // run a modal loop that brings the next frame in here again: that one waits
 // its turn, so answers keep their order.
 void AnswerWaiting(Session* session) {
   if (session->answering) return;
   session->answering = true;
-  while (!session->waiting.empty() && !session->outputClosed) {
+  while (!session->waiting.empty() && !session->finished) {
     std::unique_ptr<Frame> frame = std::move(session->waiting.front());
     session->waiting.pop_front();
     std::string answer = AnswerFrame(*frame, *session->target);
     ReleaseSemaphore(session->slots, 1, nullptr);
-    if (!answer.empty() && !WriteAll(session->output, FrameMessage(answer))) {
-      session->outputClosed = true;
-      PostQuitMessage(kOutputClosed);
-    } else if (frame->inputEnded) {
-      // The loop ends once no window procedure is running: a modal loop
-      // (the bar's menu or question) gives the quit back to it.
-      PostQuitMessage(kServedToEnd);
-    }
+    if (!answer.empty() && !WriteAll(session->output, FrameMessage(answer)))
+      Finish(session, kOutputClosed);
+    else if (frame->inputEnded)
+      Finish(session, kServedToEnd);
   }
   session->answering = false;
 }
@@ -155,17 +163,11 @@ ServeResult Serve(BridgeTarget& target) {
   if (!thread.handle) return kServeNotStarted;
 
   MSG message;
-  int result = kServedToEnd;
-  while (true) {
-    BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      result = int(message.wParam);
-      break;
-    }
-    if (got < 0) break;
+  while (!session.finished && GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  ServeResult result = session.finished ? session.result : kServedToEnd;
   // Frames still posted go with the window. The reader has ended, unless the
   // output closed first: then it may still wait in ReadFile, and keeps what it uses.
   SetWindowLongPtrW(window.window, GWLP_USERDATA, 0);
