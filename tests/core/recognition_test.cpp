@@ -14,18 +14,20 @@ namespace {
 
 const char* const kNoLink = nullptr;
 
+const CodePage kAscii = SingleByteCodePage();
+
 // FindAnchorLink as a string and a flag, the link freed.
-bool FindLink(const std::string& markup, std::string* link) {
-  char* found = FindAnchorLink(markup.c_str(), markup.size());
+bool FindLink(const std::string& markup, std::string* link, const CodePage& codePage = kAscii) {
+  char* found = FindAnchorLink(codePage, markup.c_str(), markup.size());
   if (!found) return false;
   *link = found;
   FreeText(found);
   return true;
 }
 
-std::string LinkText(const std::string& markup, size_t limit) {
+std::string LinkText(const std::string& markup, size_t limit, const CodePage& codePage = kAscii) {
   std::vector<char> output(limit + 2, '#');
-  EXPECT_TRUE(ExtractLinkText(markup.c_str(), markup.size(), output.data(), limit));
+  EXPECT_TRUE(ExtractLinkText(codePage, markup.c_str(), markup.size(), output.data(), limit));
   EXPECT_EQ(output[limit + 1], '#') << "written past limit + 1 bytes";
   return std::string(output.data());
 }
@@ -81,13 +83,13 @@ TEST(FindAnchorLink, TakesTheFirstDoubleQuotedHrefValueInLowerCase) {
 TEST(FindAnchorLink, ReadsNoFurtherThanTheMarkupLength) {
   // The closing quote and a second href stand beyond the given length.
   const char markup[] = "<a href=\"abc\" href=\"def\"";
-  EXPECT_EQ(FindAnchorLink(markup, 12), nullptr);
-  EXPECT_EQ(FindAnchorLink(markup, 4), nullptr);
-  char* link = FindAnchorLink(markup, 13);
+  EXPECT_EQ(FindAnchorLink(kAscii, markup, 12), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, markup, 4), nullptr);
+  char* link = FindAnchorLink(kAscii, markup, 13);
   ASSERT_NE(link, nullptr);
   EXPECT_STREQ(link, "abc");
   FreeText(link);
-  EXPECT_EQ(FindAnchorLink(nullptr, 0), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, nullptr, 0), nullptr);
 }
 
 TEST(ExtractLinkText, JoinsTheTextOutsideTagsUpToTheLimit) {
@@ -131,9 +133,9 @@ TEST(ExtractLinkText, CutsLongTextAfterExactlyTheLimit) {
 
 TEST(ExtractLinkText, RefusesOnlyMissingArguments) {
   char output[4] = "#";
-  EXPECT_FALSE(ExtractLinkText(nullptr, 0, output, 3));
-  EXPECT_FALSE(ExtractLinkText("<a>x</a>", 8, nullptr, 3));
-  EXPECT_TRUE(ExtractLinkText("<a>x</a>", 8, output, 3));
+  EXPECT_FALSE(ExtractLinkText(kAscii, nullptr, 0, output, 3));
+  EXPECT_FALSE(ExtractLinkText(kAscii, "<a>x</a>", 8, nullptr, 3));
+  EXPECT_TRUE(ExtractLinkText(kAscii, "<a>x</a>", 8, output, 3));
   EXPECT_STREQ(output, "x");
 }
 
@@ -322,7 +324,7 @@ TEST(Recognition, FastScansAgreeWithPlainRenderings) {
 
     std::string fastLink, plainLink;
     bool fastAnchor = FindLink(markup, &fastLink);
-    ASSERT_EQ(fastAnchor, ReferenceFindAnchorLink(markup, &plainLink));
+    ASSERT_EQ(fastAnchor, ReferenceFindAnchorLink(kAscii, markup, &plainLink));
     if (fastAnchor) {
       ASSERT_EQ(fastLink, plainLink);
     }
@@ -337,9 +339,9 @@ TEST(Recognition, DegenerateMarkupIsScannedInOnePass) {
   EXPECT_FALSE(ExtractMediaLink(kPage, dots.c_str(), dots.size(), output));
   std::string hrefs = "<a";
   while (hrefs.size() < (1u << 20)) hrefs += "href=";
-  EXPECT_EQ(FindAnchorLink(hrefs.c_str(), hrefs.size()), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, hrefs.c_str(), hrefs.size()), nullptr);
   std::string equals = "<a" + std::string(1 << 20, '=');
-  EXPECT_EQ(FindAnchorLink(equals.c_str(), equals.size()), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, equals.c_str(), equals.size()), nullptr);
   std::string late = std::string(1 << 20, '.') + " a.swf";
   ASSERT_TRUE(ExtractMediaLink(kPage, late.c_str(), late.size(), output));
   EXPECT_STREQ(output, "http://site/dir/a.swf");
