@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "recognition/AnchorLink.h"
 #include "tests/core/RecognitionReference.h"
@@ -20,17 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CodePage& codePage = TestCodePages()[data[0] % TestCodePages().size()].codePage;
   const char* bytes = reinterpret_cast<const char*>(data + 1);
   std::string markup(bytes, strnlen(bytes, size - 1));
+  // The markup with its single-byte characters lower-cased.
+  std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
   std::string lower = markup;
-  for (char& c : lower) c = ToLowerAscii(c);
+  for (size_t i = 0; i < lower.size(); ++i)
+    if (starts[i] && starts[i + 1]) lower[i] = ToLowerAscii(lower[i]);
 
   char* link = FindAnchorLink(codePage, markup.c_str(), markup.size());
   std::string plain;
   bool plainFound = ReferenceFindAnchorLink(codePage, markup, &plain);
   if (bool(link) != plainFound) abort();
   if (link) {
-    size_t length = strlen(link);
-    for (size_t i = 0; i < length; ++i)
-      if (link[i] != ToLowerAscii(link[i])) abort();
     if (lower.find(link) == std::string::npos) abort();
     if (plain != link) abort();
     FreeText(link);

@@ -73,37 +73,35 @@ inline bool ReferenceFindAnchorLink(const CodePage& codePage, const std::string&
 inline std::string ReferenceExtractLinkText(const CodePage& codePage, const std::string& markup,
                                             size_t limit) {
   std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
-  std::vector<std::string> characters;
-  for (size_t i = 0; i < markup.size();) {
+  // The character that begins at i, and where the next one begins.
+  auto next = [&](size_t i) {
     size_t end = i + 1;
     while (!starts[end]) ++end;
-    characters.push_back(markup.substr(i, end - i));
-    i = end;
-  }
+    return end;
+  };
   std::string text;
   bool insideTag = false;
-  for (size_t i = 0; i < characters.size(); ++i) {
-    const std::string& c = characters[i];
-    if (c == "<") {
+  for (size_t i = 0; i < markup.size() && text.size() < limit;) {
+    size_t end = next(i);
+    bool single = end == i + 1;
+    if (single && markup[i] == '<') {
       insideTag = true;
-      continue;
-    }
-    if (c == ">") {
+    } else if (single && markup[i] == '>') {
       insideTag = false;
-      if (++i == characters.size()) break;
-      if (characters[i] == "<") {
+      if (end == markup.size()) break;
+      i = end;
+      end = next(i);
+      if (end == i + 1 && markup[i] == '<') {
         insideTag = true;
-        continue;
+      } else {
+        if (text.size() + (end - i) > limit) break;
+        text.append(markup, i, end - i);
       }
-      if (text.size() + characters[i].size() > limit) break;
-      text += characters[i];
-      if (text.size() == limit) break;
-      continue;
+    } else if (!insideTag) {
+      if (text.size() + (end - i) > limit) break;
+      text.append(markup, i, end - i);
     }
-    if (insideTag) continue;
-    if (text.size() + c.size() > limit) break;
-    text += c;
-    if (text.size() == limit) break;
+    i = end;
   }
   return text;
 }
