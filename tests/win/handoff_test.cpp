@@ -228,6 +228,22 @@ TEST_F(HandOffTest, AddTasksHandsEveryCharacterOverKeptOrPercentEncoded) {
   component->Release();
 }
 
+// A task list of characters that take more than two bytes each (nine for one
+// the code page lacks, three in UTF-8) is converted whole and handed over.
+TEST_F(HandOffTest, AddTasksTakesTextOfLongCharactersWhole) {
+  KestrixComponent* component = new KestrixComponent();
+  component->AddRef();
+  // A comment of about 900 bytes, within the 1023 of the field.
+  std::u16string comment(SystemCodePageBit() == kCpUtf8 ? 300 : 100, u'\uD55C');
+  component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#" + comment + u"#@$@#"), HostString(u"1"));
+  std::u16string expected;
+  for (size_t i = 0; i < comment.size(); ++i)
+    expected += SystemCodePageBit() == kCpUtf8 ? u"\uD55C" : u"%ED%95%9C";
+  EXPECT_EQ(agent.Journal(), kCreate + Queue(L"U", std::wstring(expected.begin(), expected.end()), L"P") +
+                                 L"CommitBatch 1\n" + kRelease);
+  component->Release();
+}
+
 // The variable buffers hold the longest text the code page makes of n units:
 // percent-encoded characters (nine bytes a unit), double-byte characters (two),
 // UTF-8 (three).
