@@ -1,4 +1,4 @@
-// Links in every code page, end to end: the stand-in host loads the real
+// Links in every code page, end to end: the host loads the real
 // KestrixComponent.dll by its path, the script's CheckElement arms the bar, a
 // click on the bar hands the link over, and the stand-in agent's journal shows
 // the UTF-16 text it received. tools/test runs this program under 1252, 932,
@@ -9,8 +9,9 @@
 
 #include <string>
 
-#include "tests/host/ScriptedInterface.h"
-#include "tests/host/StandInHost.h"
+#include "host/ProgramFolder.h"
+#include "host/ScriptedInterface.h"
+#include "host/XpcomHost.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
 #include "tests/support/InstallTree.h"
@@ -83,7 +84,7 @@ public:
     if (component) component->Release();
     component = nullptr;
   }
-  StandInHost host{ProgramFolder() + kStandInXpcomFile};
+  XpcomHost host{PathBesideProgram(kXpcomLibraryFile)};
   ScriptedKestrixComponent* component = nullptr;
 };
 
