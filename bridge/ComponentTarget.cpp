@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/ProgramFolder.h"
+#include "recognition/SystemCodePage.h"
 
 namespace {
 
@@ -18,15 +19,17 @@ std::string HexResult(nsresult rv) {
 }
 
 // The system code page's bytes of UTF-16 text, as the component converts its
-// arguments: no flags, the platform's own default character.
+// arguments: what the code page lacks percent-encoded, no best fit.
 bool ToAnsi(const std::wstring& text, std::string* ansi) {
   ansi->clear();
   if (text.empty()) return true;
-  int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return false;
-  ansi->resize(size_t(bytes));
-  return WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), &(*ansi)[0], bytes, nullptr,
-                             nullptr) == bytes;
+  CodePage codePage = SystemCodePage();
+  ansi->resize(AnsiBufferSize(codePage, text.size()) + 1);
+  size_t length = 0;
+  if (!ConvertToSystemCodePage(codePage, text.data(), text.size(), &(*ansi)[0], ansi->size(), &length))
+    return false;
+  ansi->resize(length);
+  return true;
 }
 
 bool FromAnsi(const std::string& ansi, std::wstring* text) {
