@@ -35,8 +35,8 @@ static bool ReadPathValue(char* text) {
   RegistryKey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKeyName, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
     return false;
-  // Text whatever the value's type: the bytes as stored, the zeroed buffer
-  // ending any value shorter than it.
+  // Text whatever the value's type: strings in the code page, other types as
+  // their bytes; the zeroed buffer ends any value shorter than it.
   DWORD size = kInstallDirSize;
   LONG status =
       RegQueryValueExA(key.get(), kPathValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
