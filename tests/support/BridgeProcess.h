@@ -49,4 +49,5 @@ private:
   HANDLE input = nullptr;   // our end of its standard input
   HANDLE output = nullptr;  // our end of its standard output
   std::string errorPath;
+  std::string received;  // read from its output, not yet taken
 };

@@ -11,6 +11,7 @@
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
+#include "bridge/TextConversion.h"
 #include "tests/support/BridgeProcess.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/LanguagePack.h"
@@ -499,6 +500,31 @@ TEST_F(BridgeTest, WithoutItsFilesTheBridgeAnswersEveryMessageWithWhy) {
     EXPECT_NE(one.ErrorOutput().find(row.error), std::string::npos) << one.ErrorOutput();
   }
   EXPECT_EQ(Journal(), "");
+}
+
+TEST(BridgeText, Utf8BecomesUtf16OnlyWhenItIsUtf8) {
+  struct Row {
+    const char* name;
+    std::string utf8;
+    bool converts;
+    std::wstring utf16;
+  } rows[] = {
+      {"empty", "", true, L""},
+      {"ASCII", "<a href=\"x\">", true, L"<a href=\"x\">"},
+      {"ASCII then more", "ab\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true, L"ab\x00E9\x4E2D\xD83D\xDE00"},
+      {"a lone continuation byte after ASCII", "abc\x80", false, L""},
+      {"an overlong encoding", "\xC0\xAF", false, L""},
+      {"an encoded surrogate", "\xED\xA0\x80", false, L""},
+      {"cut inside a character", "ab\xE4\xB8", false, L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring wide = L"previous";
+    EXPECT_EQ(Utf8ToUtf16(row.utf8, &wide), row.converts);
+    if (row.converts) {
+      EXPECT_EQ(wide, row.utf16);
+    }
+  }
 }
 
 // The default value of the host's key, or "<no key>".
