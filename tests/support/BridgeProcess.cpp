@@ -134,6 +134,8 @@ std::string BridgeProcess::ReadOutputToEnd(DWORD timeoutMs) {
 
 void BridgeProcess::CloseInput() { CloseOwned(&input); }
 
+void BridgeProcess::CloseOutput() { CloseOwned(&output); }
+
 int BridgeProcess::WaitForExit(DWORD timeoutMs) {
   if (!process) return -1;
   if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) {

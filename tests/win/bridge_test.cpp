@@ -204,6 +204,18 @@ TEST_F(BridgeTest, ATruncatedMessageIsAnsweredAndThenTheBridgeEnds) {
   }
 }
 
+TEST_F(BridgeTest, WhenNobodyReadsTheAnswersTheBridgeEndsWithoutWaitingForTheInput) {
+  ASSERT_TRUE(StartBridge());
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":1})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true})");
+  bridge.CloseOutput();
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":2})"));
+  EXPECT_EQ(bridge.WaitForExit(), 3);
+  EXPECT_NE(bridge.ErrorOutput().find("an answer could not be written"), std::string::npos)
+      << bridge.ErrorOutput();
+  EXPECT_NE(bridge.ErrorOutput().find("the component was released and destroyed"), std::string::npos);
+}
+
 TEST_F(BridgeTest, CheckShowsTheBarAtThePointerAndHideTakesItAway) {
   ASSERT_TRUE(StartBridge());
   HWND bar = ShowBar(300, 200);
