@@ -17,6 +17,8 @@ const kMediaOffset = { x: 5, y: 5 };
 const kBarArrowWidth = 9;
 const kPage = "/downloads.html";
 const kFrame = "/frames/mirror.html";
+// How long Chromium lets an extension's service worker idle before it stops it.
+const kIdleWorkerMs = 30 * 1000;
 
 // Registers every case for the browser that tools/browser-env prepared;
 // name says which one the calling test file is for.
@@ -197,12 +199,28 @@ export function RealBrowserCases(name) {
     assert.equal(await h.BarShown(bar), null);
   });
 
+  // Chromium stops an idle service worker after 30 s, but not while it holds
+  // a native port: the same bridge serves on after a quiet spell.
+  test("the background keeps its port through a quiet spell", { skip: h.kBrowser !== "chromium" && "a background page stays" }, async () => {
+    await RestOnPlainText();
+    const bridges = h.BridgeProcesses().map((p) => p.pid);
+    assert.ok(bridges.length > 0, "no bridge");
+    await h.Sleep(kIdleWorkerMs + 5000);
+    assert.deepEqual(h.BridgeProcesses().map((p) => p.pid), bridges, "the bridge was started again");
+    const pointer = h.Centre(Spot(kPage, "archive"));
+    await h.MoveTo(pointer);
+    const shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
+    assert.ok(shown, "no bar after the quiet spell");
+    assert.deepEqual({ x: shown.x, y: shown.y }, Plus(pointer, kRuleOffset));
+    await RestOnPlainText();
+  });
+
   test("closing the browser ends the bridge and its Wine processes", async () => {
-    assert.ok(h.ProcessesNaming("KestrixBridge.exe").length > 0, "no bridge while the browser runs");
+    assert.ok(h.BridgeProcesses().length > 0, "no bridge while the browser runs");
     await h.CloseBrowser();
     const exited = await Promise.race([browser.exited, h.Sleep(30000).then(() => null)]);
     assert.ok(exited, h.kBrowserName + " did not close on " + h.kCloseKeys);
-    await h.WaitFor("the bridge to end", () => h.ProcessesNaming("KestrixBridge.exe").length === 0, 20000, 100);
+    await h.WaitFor("the bridge to end", () => h.BridgeProcesses().length === 0, 20000, 100);
     const profile = h.Env("KX_PROFILE");
     await h.WaitFor("the browser's processes to end", () => h.ProcessesNaming(profile).length === 0, 20000, 100);
     // Wine's desktop process stays a few seconds after the last window.

@@ -356,6 +356,12 @@ export function WineProcesses(prefix) {
   return found;
 }
 
+// The bridges of this run (its prefix): other runs on the machine may have
+// theirs.
+export function BridgeProcesses() {
+  return WineProcesses(Env("WINEPREFIX")).filter((p) => /KestrixBridge\.exe/i.test(p.command));
+}
+
 function SafeReadlink(path) {
   try {
     return readlinkSync(path);
