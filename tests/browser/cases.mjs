@@ -200,8 +200,9 @@ export function RealBrowserCases(name) {
   });
 
   // Chromium stops an idle service worker after 30 s, but not while it holds
-  // a native port: the same bridge serves on after a quiet spell.
-  test("the background keeps its port through a quiet spell", { skip: h.kBrowser !== "chromium" && "a background page stays" }, async () => {
+  // a native port: the same bridge serves on after a quiet spell. (Firefox's
+  // background page is persistent: nothing to wait for there.)
+  if (h.kBrowser === "chromium") test("the background keeps its port through a quiet spell", async () => {
     await RestOnPlainText();
     const bridges = h.BridgeProcesses().map((p) => p.pid);
     assert.ok(bridges.length > 0, "no bridge");
