@@ -176,7 +176,12 @@
     });
   }
 
-  Promise.resolve(api.contextMenus.removeAll()).then(CreateMenus);
+  // Chromium keeps an extension's menu entries from its install on, while its
+  // service worker comes and goes; Firefox's background page makes them at
+  // each start.
+  if (api.runtime.getManifest().background.service_worker)
+    api.runtime.onInstalled.addListener(() => api.contextMenus.removeAll(CreateMenus));
+  else Promise.resolve(api.contextMenus.removeAll()).then(CreateMenus);
   api.contextMenus.onClicked.addListener(OnMenuClicked);
   api.runtime.onMessage.addListener(OnContentMessage);
   api.tabs.onActivated.addListener(Hide);

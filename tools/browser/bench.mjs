@@ -1,10 +1,14 @@
-// Hover to bar in the real browser: Firefox with the extension, the bridge
-// under Wine; bar_on_screen_bench.exe rests the pointer on the download link
-// and times the bar's pixels on the screen. Each time minus "Delay" is what
-// the browser, the extension, the native port, the bridge and the bar add.
-// Prepared by tools/bench --browser (display, prefix, solid bars, profile).
-// usage: node tools/browser/bench.mjs BIN-DIR [HOVERS]
+// Hover to bar in a real browser (Firefox or Chromium) with the extension,
+// the bridge under Wine; bar_on_screen_bench.exe rests the pointer on the
+// download link and times the bar's pixels on the screen. Each time minus
+// "Delay" is what the browser, the extension, the native port, the bridge and
+// the bar add. Prepared by tools/bench --browser (display, prefix, solid
+// bars, profile); writes the figures to RESULT.json when given. With --table,
+// prints the results of several runs side by side.
+// usage: node tools/browser/bench.mjs BIN-DIR HOVERS [RESULT.json]
+//        node tools/browser/bench.mjs --table RESULT.json...
 import { execFile } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import * as h from "./harness.mjs";
 
@@ -26,9 +30,39 @@ function Percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 }
 
+function Median(sorted) {
+  const n = sorted.length;
+  return n % 2 ? sorted[(n - 1) / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+const kTarget = "median <= 30 ms, worst <= 100 ms";
+
+function PrintTable(results) {
+  console.log("Hover to bar, minus Delay (" + kDelayMs + " ms):");
+  console.log("");
+  console.log("| browser | hovers | median | 90th percentile | worst | best | target |");
+  console.log("|---|---|---|---|---|---|---|");
+  for (const { browser, times } of results) {
+    const sorted = [...times].sort((a, b) => a - b);
+    if (!sorted.length) {
+      console.log("| " + browser + " | 0 | | | | | " + kTarget + " |");
+      continue;
+    }
+    console.log("| " + browser + " | " + times.length + " | " + Median(sorted).toFixed(1) + " ms | " +
+      Percentile(sorted, 0.9).toFixed(1) + " ms | " + sorted[sorted.length - 1].toFixed(1) + " ms | " +
+      sorted[0].toFixed(1) + " ms | " + kTarget + " |");
+  }
+}
+
+if (process.argv[2] === "--table") {
+  PrintTable(process.argv.slice(3).map((file) => JSON.parse(readFileSync(file, "utf8"))));
+  process.exit(0);
+}
+
+const resultFile = process.argv[4];
 const site = await h.StartSite();
 const bar = h.BarBitmap();
-const firefox = await h.StartFirefox(site.Url(kPage));
+const browser = await h.StartBrowser(site.Url(kPage));
 let code = 1;
 try {
   await site.NextReport(kPage, 0, kStartMs);
@@ -48,22 +82,16 @@ try {
     else if (line.trim()) console.log("   " + line.trim());
   }
   if (times.length) {
-    const sorted = [...times].sort((a, b) => a - b);
-    const median = sorted.length % 2 ? sorted[(sorted.length - 1) / 2] : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
-    console.log("Hover to bar in Firefox ESR, minus Delay (" + kDelayMs + " ms), " + times.length + " hovers:");
-    console.log("");
-    console.log("| hovers | median | 90th percentile | worst | best | target |");
-    console.log("|---|---|---|---|---|---|");
-    console.log("| " + times.length + " | " + median.toFixed(1) + " ms | " + Percentile(sorted, 0.9).toFixed(1) + " ms | " +
-      sorted[sorted.length - 1].toFixed(1) + " ms | " + sorted[0].toFixed(1) + " ms | median <= 30 ms, worst <= 100 ms |");
+    PrintTable([{ browser: h.kBrowserName, times }]);
     console.log("");
     console.log("each: " + times.map((t) => t.toFixed(1)).join(", ") + " ms");
   }
+  if (resultFile) writeFileSync(resultFile, JSON.stringify({ browser: h.kBrowserName, times }) + "\n");
   code = result.code === 0 && times.length === hovers ? 0 : 1;
 } finally {
-  await h.Xdotool("key", "ctrl+q").catch(() => {});
-  const quit = await Promise.race([firefox.exited, h.Sleep(20000).then(() => null)]);
-  if (!quit) firefox.child.kill("SIGTERM");
+  await h.CloseBrowser().catch(() => {});
+  const quit = await Promise.race([browser.exited, h.Sleep(20000).then(() => null)]);
+  if (!quit) browser.child.kill("SIGTERM");
   await site.Close();
 }
 process.exit(code);

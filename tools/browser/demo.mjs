@@ -1,4 +1,4 @@
-// The main job in a real Firefox: the pointer rests on a download link and
+// The main job in a real browser (Firefox or Chromium): the pointer rests on a download link and
 // the bar appears beside it over the page (screenshot), the bar is clicked,
 // an advertisement gets no bar, an embedded movie gets it at +5,+5, and the
 // context menu's "Download all links with Kestrix" hands the page's links
@@ -49,15 +49,15 @@ async function JournalGrows(mark, what) {
   }
 }
 
-Say("\n2. Firefox ESR with the extension, on " + site.Url(kPage));
-Say("   (the page is served from 127.0.0.1:" + site.port + "; the profile resolves every name to 127.0.0.1)");
-const firefox = await h.StartFirefox(site.Url(kPage));
+Say("\n2. " + h.kBrowserName + " with the extension, on " + site.Url(kPage));
+Say("   (the page is served from 127.0.0.1:" + site.port + "; the browser resolves every name to 127.0.0.1)");
+const browser = await h.StartBrowser(site.Url(kPage));
 let received = [];
 try {
   await site.NextReport(kPage, 0, kStartMs);
   Say("   the page is shown; waiting for the extension's bridge under Wine");
   await RestOn("plain");
-  await h.WaitFor("the bridge", () => h.ProcessesNaming("KestrixBridge.exe").length > 0, kStartMs, 100);
+  await h.WaitFor("the bridge", () => h.BridgeProcesses().length > 0, kStartMs, 100);
   Say("   KestrixBridge.exe runs: the extension's native port is open");
 
   Say("\n3. In the browser");
@@ -111,9 +111,9 @@ try {
 
   received = h.ReadJournal();
 } finally {
-  await h.Xdotool("key", "ctrl+q").catch(() => {});
-  const quit = await Promise.race([firefox.exited, h.Sleep(20000).then(() => null)]);
-  if (!quit) firefox.child.kill("SIGTERM");
+  await h.CloseBrowser().catch(() => {});
+  const quit = await Promise.race([browser.exited, h.Sleep(20000).then(() => null)]);
+  if (!quit) browser.child.kill("SIGTERM");
   await site.Close();
 }
 

@@ -108,12 +108,21 @@ export function Centre(spot) {
 }
 
 // A screenshot of the whole screen: width, height and 0xRRGGBB pixels.
+// Now and then, while a browser maps its first windows, the X server refuses
+// one capture (BadMatch on GetImage): the next one is good.
 export async function Screenshot() {
-  const { stdout } = await run("xwd", ["-root", "-silent", "-display", Env("DISPLAY")], {
-    encoding: "buffer",
-    maxBuffer: 64 << 20,
-  });
-  return ParseXwd(stdout);
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      const { stdout } = await run("xwd", ["-root", "-silent", "-display", Env("DISPLAY")], {
+        encoding: "buffer",
+        maxBuffer: 64 << 20,
+      });
+      return ParseXwd(stdout);
+    } catch (error) {
+      if (attempt >= 3 || !/BadMatch/.test(String(error.stderr ?? error.message))) throw error;
+      await Sleep(50);
+    }
+  }
 }
 
 // XWD: a header of big-endian 32-bit fields, the window name, the colour
@@ -251,14 +260,11 @@ export function ParseJournalLine(line) {
   return { name, line };
 }
 
-// Firefox with the run's profile and HOME, opening url.
-export async function StartFirefox(url) {
-  const env = { ...process.env, HOME: Env("KX_FIREFOX_HOME"), MOZ_CRASHREPORTER_DISABLE: "1" };
-  const child = spawn(
-    "firefox-esr",
-    ["--no-remote", "--new-instance", "--profile", Env("KX_FIREFOX_PROFILE"), "--width", "1024", "--height", "740", url],
-    { env, stdio: ["ignore", "pipe", "pipe"] },
-  );
+export const kBrowser = process.env.KX_BROWSER ?? "firefox";
+export const kBrowserName = { firefox: "Firefox ESR", chromium: "Chromium" }[kBrowser] ?? kBrowser;
+
+function Spawn(program, args, env) {
+  const child = spawn(program, args, { env, stdio: ["ignore", "pipe", "pipe"] });
   const output = [];
   const keep = (chunk) => {
     output.push(chunk.toString());
@@ -268,6 +274,57 @@ export async function StartFirefox(url) {
   child.stderr.on("data", keep);
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   return { child, exited, output };
+}
+
+// Firefox with the run's profile and HOME, opening url.
+export async function StartFirefox(url) {
+  const env = { ...process.env, HOME: Env("KX_BROWSER_HOME"), MOZ_CRASHREPORTER_DISABLE: "1" };
+  return Spawn(
+    "firefox-esr",
+    ["--no-remote", "--new-instance", "--profile", Env("KX_PROFILE"), "--width", "1024", "--height", "740", url],
+    env,
+  );
+}
+
+// Chromium with the run's user data folder and HOME and the unpacked
+// extension, opening url. Every host name resolves to 127.0.0.1, as in
+// Firefox's profile; as root Chromium runs only without its sandbox.
+export async function StartChromium(url) {
+  const env = { ...process.env, HOME: Env("KX_BROWSER_HOME") };
+  const args = [
+    "--user-data-dir=" + Env("KX_PROFILE"),
+    "--load-extension=" + Env("KX_EXTENSION"),
+    "--host-resolver-rules=MAP * 127.0.0.1",
+    // No infobar for the flags below, which would move the page down after it loaded.
+    "--test-type",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--disable-translate",
+    "--disable-features=Translate,MediaRouter,OptimizationHints,AutofillServerCommunication",
+    "--password-store=basic",
+    "--force-device-scale-factor=1",
+    "--disable-smooth-scrolling",
+    "--window-position=0,0",
+    "--window-size=1024,740",
+  ];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  args.push(url);
+  return Spawn("chromium", args, env);
+}
+
+// The run's browser (tools/browser-env's KX_BROWSER), opening url.
+export function StartBrowser(url) {
+  return kBrowser === "chromium" ? StartChromium(url) : StartFirefox(url);
+}
+
+// Closes the browser as its user would, from the keyboard: Firefox quits;
+// Chromium closes its one window, and with it ends.
+export const kCloseKeys = kBrowser === "chromium" ? "ctrl+shift+w" : "ctrl+q";
+export async function CloseBrowser() {
+  await Xdotool("key", kCloseKeys);
 }
 
 // Processes whose command line mentions text, other than this one.
@@ -297,6 +354,12 @@ export function WineProcesses(prefix) {
     } catch (error) {}
   }
   return found;
+}
+
+// The bridges of this run (its prefix): other runs on the machine may have
+// theirs.
+export function BridgeProcesses() {
+  return WineProcesses(Env("WINEPREFIX")).filter((p) => /KestrixBridge\.exe/i.test(p.command));
 }
 
 function SafeReadlink(path) {

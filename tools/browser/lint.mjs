@@ -1,11 +1,11 @@
 // web-ext lint over the extension: every finding printed, a non-zero exit on
 // any error (warnings and notices are reported, not failed).
-// usage: node tools/browser/lint.mjs EXTENSION-FOLDER
+// usage: node tools/browser/lint.mjs [EXTENSION-FOLDER, by default tools/build-ext firefox's build/ext/firefox]
 import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { kTop } from "./harness.mjs";
 
-const folder = process.argv[2] ?? "ext";
+const folder = process.argv[2] ?? "build/ext/firefox";
 const webExt = join(kTop, "node_modules", ".bin", "web-ext");
 execFile(webExt, ["lint", "--source-dir", folder, "--output", "json", "--no-config-discovery"], { maxBuffer: 16 << 20 },
   (error, stdout, stderr) => {

@@ -2,13 +2,31 @@
 // the screen, and what is typed into their field.
 "use strict";
 (() => {
+  // Where this document's viewport is on the screen. Firefox tells; in
+  // Chromium the top page's viewport fills its window below the toolbars
+  // (nothing beside or under it), and a frame adds where it stands in its
+  // parent (our frames are of the same origin).
+  function ViewportOnScreen() {
+    if (typeof window.mozInnerScreenX === "number") return { x: window.mozInnerScreenX, y: window.mozInnerScreenY };
+    let x = 0, y = 0;
+    for (let view = window; view !== view.top; view = view.parent) {
+      const frame = view.frameElement;
+      const rect = frame.getBoundingClientRect();
+      x += rect.left + frame.clientLeft;
+      y += rect.top + frame.clientTop;
+    }
+    const top = window.top;
+    return { x: top.screenX + (top.outerWidth - top.innerWidth) / 2 + x, y: top.screenY + top.outerHeight - top.innerHeight + y };
+  }
+
   function Spots() {
     const spots = {};
+    const viewport = ViewportOnScreen();
     for (const element of document.querySelectorAll("[data-spot]")) {
       const rect = element.getClientRects()[0] || element.getBoundingClientRect();
       spots[element.dataset.spot] = {
-        x: Math.round(window.mozInnerScreenX + rect.left),
-        y: Math.round(window.mozInnerScreenY + rect.top),
+        x: Math.round(viewport.x + rect.left),
+        y: Math.round(viewport.y + rect.top),
         width: Math.round(rect.width),
         height: Math.round(rect.height),
       };
