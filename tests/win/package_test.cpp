@@ -397,6 +397,7 @@ TEST_F(PackageTest, InstallsForThisUserIntoTheLocalProgramsFolder) {
   for (const char* file : kInstalledFiles) {
     SCOPED_TRACE(file);
     std::string installed = InstallFolder() + file;
+    ASSERT_TRUE(Exists(installed)) << installed;
     // The very files of this build.
     EXPECT_TRUE(FileBytes(installed) == FileBytes(ProgramFolder() + file)) << installed;
     EXPECT_EQ(FileVersion(installed), VersionText() + "." + std::to_string(KESTRIX_VERSION_BUILD));
