@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "bridge/ComponentTarget.h"
 #include "bridge/HostManifest.h"
+#include "bridge/TextConversion.h"
 
 namespace {
 

@@ -106,20 +106,22 @@
     if (originals.length !== copies.length) return null;
     originals.forEach((original, i) => SetAbsolute(original, copies[i]));
     const markup = copy.outerHTML;
+    // UTF-8 takes at least a byte for each UTF-16 unit, and at most three.
     if (markup.length > kMarkupLimitBytes) return null;
     if (markup.length * 3 > kMarkupLimitBytes && new TextEncoder().encode(markup).length > kMarkupLimitBytes)
       return null;
     return markup;
   }
 
-  function EventTarget(event) {
+  function PointerTarget(event) {
+    // The innermost element, inside an open shadow tree too.
     const path = event.composedPath();
     return path.length ? path[0] : event.target;
   }
 
   function OnMouseOver(event) {
     if (!event.isTrusted) return;
-    const target = EventTarget(event);
+    const target = PointerTarget(event);
     if (IsHtml(target, kFrameElements)) {
       // The frame's own script takes over from here.
       LeftDocument();
@@ -180,7 +182,7 @@
 
   function OnContextMenu(event) {
     if (!event.isTrusted) return;
-    contextElement = EventTarget(event);
+    contextElement = PointerTarget(event);
   }
 
   function CollectLinks() {

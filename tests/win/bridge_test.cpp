@@ -11,7 +11,10 @@
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
+#include "bridge/TextConversion.h"
 #include "tests/support/BridgeProcess.h"
+#include "tests/support/CodePageRun.h"
+#include "tests/support/CodePages.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/LanguagePack.h"
 #include "tests/support/TestSupport.h"
@@ -203,6 +206,18 @@ TEST_F(BridgeTest, ATruncatedMessageIsAnsweredAndThenTheBridgeEnds) {
   }
 }
 
+TEST_F(BridgeTest, WhenNobodyReadsTheAnswersTheBridgeEndsWithoutWaitingForTheInput) {
+  ASSERT_TRUE(StartBridge());
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":1})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true})");
+  bridge.CloseOutput();
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":2})"));
+  EXPECT_EQ(bridge.WaitForExit(), 3);
+  EXPECT_NE(bridge.ErrorOutput().find("an answer could not be written"), std::string::npos)
+      << bridge.ErrorOutput();
+  EXPECT_NE(bridge.ErrorOutput().find("the component was released and destroyed"), std::string::npos);
+}
+
 TEST_F(BridgeTest, CheckShowsTheBarAtThePointerAndHideTakesItAway) {
   ASSERT_TRUE(StartBridge());
   HWND bar = ShowBar(300, 200);
@@ -356,69 +371,91 @@ TEST_F(BridgeTest, AddTasksHandsTheLinksThatATaskListCarriesToTheAgent) {
   EndInput();
 }
 
-TEST_F(BridgeTest, TextReachesTheAgentAsTheCodePageCarriesIt) {
-  if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, have " << GetACP();
-  // Journal lengths count UTF-16 code units; the journal file is UTF-8.
+// What the journal shows of one QueueTask: UTF-16 lengths, UTF-8 text.
+std::string QueuedText(const std::u16string& url, const std::u16string& comment, const std::u16string& page) {
+  auto text = [](const std::u16string& s) {
+    std::string utf8(s.size() * 3, '\0');
+    int n = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(s.c_str()), int(s.size()),
+                                &utf8[0], int(utf8.size()), nullptr, nullptr);
+    utf8.resize(size_t(n > 0 ? n : 0));
+    return "[" + std::to_string(s.size()) + "]" + utf8;
+  };
+  return "QueueTask " + text(url) + " [0] [0] " + text(comment) + " " + text(page) + " 1 0 5\n";
+}
+
+TEST_F(BridgeTest, TextReachesTheAgentKeptOrPercentEncoded) {
   struct Row {
     const char* name;
-    std::string link;    // JSON of one link
-    std::string queued;  // URL and comment as journalled
+    std::string link;  // JSON of one link
+    PerCodePage url;
+    PerCodePage comment;
   } rows[] = {
-      {"a character of the code page",
+      {"e acute",
        R"({"url":"http://files.example/caf\u00e9.zip","comment":"Caf\u00e9"})",
-       "[29]http://files.example/caf\xC3\xA9.zip [0] [0] [4]Caf\xC3\xA9"},
-      {"a character it lacks becomes what the component would make of it",
-       R"({"url":"http://files.example/a.zip","comment":"\u4e2d"})",
-       "[26]http://files.example/a.zip [0] [0] [1]?"},
+       {u"http://files.example/caf\u00E9.zip", u"http://files.example/caf%C3%A9.zip",
+        u"http://files.example/caf\u00E9.zip", u"http://files.example/caf\u00E9.zip"},
+       {u"Caf\u00E9", u"Caf%C3%A9", u"Caf\u00E9", u"Caf\u00E9"}},
+      {"a Chinese character",
+       R"({"url":"http://files.example/\u4e2d.zip","comment":"\u4e2d"})",
+       {u"http://files.example/%E4%B8%AD.zip", u"http://files.example/\u4E2D.zip",
+        u"http://files.example/\u4E2D.zip", u"http://files.example/\u4E2D.zip"},
+       {u"%E4%B8%AD", u"\u4E2D", u"\u4E2D", u"\u4E2D"}},
   };
   ASSERT_TRUE(StartBridge());
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(testing::Message() << row.name << " under " << SystemCodePageName());
     ClearJournal();
     ASSERT_TRUE(bridge.SendRequest(R"({"op":"addTasks","id":1,"page":"http://p/","links":[)" + row.link +
                                    R"(],"commit":true})"));
     EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":0})");
-    EXPECT_EQ(Journal(), "Create\nQueueTask " + row.queued + " [9]http://p/ 1 0 5\nCommitBatch 1\nRelease\n");
+    EXPECT_EQ(Journal(), "Create\n" + QueuedText(row.url.Current(), row.comment.Current(), u"http://p/") +
+                             "CommitBatch 1\nRelease\n");
   }
   EndInput();
 }
 
-class CodePage936 : public BridgeTest {};
-
-TEST_F(CodePage936, DoubleByteTextReachesTheAgentUnchanged) {
-  if (GetACP() != 936) GTEST_SKIP() << "runs under a Chinese locale, have " << GetACP();
-  // 1023 bytes: the longest comment; one character more and the link is left out.
+// 1023 bytes: the longest comment; one character more and the link is left out.
+TEST_F(BridgeTest, ACommentFillsItsFieldInWholeCharacters) {
+  const bool encoded = SystemCodePageBit() == kCp1252;
+  const size_t bytes = encoded ? 9 : SystemCodePageBit() == kCpUtf8 ? 3 : 2;
+  const size_t count = 1023 / bytes;
+  const std::string filler(1023 - count * bytes, 'x');
   std::string chinese;
-  for (int i = 0; i < 511; ++i) chinese += "\\u4e2d";
+  std::u16string comment;
+  for (size_t i = 0; i < count; ++i) {
+    chinese += "\\u4e2d";
+    comment += encoded ? u"%E4%B8%AD" : u"\u4E2D";
+  }
+  comment += std::u16string(filler.begin(), filler.end());
   ASSERT_TRUE(StartBridge());
   ASSERT_TRUE(bridge.SendRequest(R"({"op":"addTasks","id":1,"page":"http://p/\u6587","links":[)"
                                  R"({"url":"http://files.example/\u6587.zip","comment":")" +
-                                 chinese +
-                                 R"(x"},)"
+                                 chinese + filler +
+                                 R"("},)"
                                  R"({"url":"http://files.example/b.zip","comment":")" +
                                  chinese + R"(\u4e2d"}],"commit":true})"));
   EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":1})");
-  std::string comment;
-  for (int i = 0; i < 511; ++i) comment += "\xE4\xB8\xAD";
-  EXPECT_EQ(Journal(), "Create\nQueueTask [26]http://files.example/\xE6\x96\x87.zip [0] [0] [512]" + comment +
-                           "x [10]http://p/\xE6\x96\x87 1 0 5\nCommitBatch 1\nRelease\n");
+  std::u16string wen = encoded ? u"%E6%96%87" : u"\u6587";
+  EXPECT_EQ(Journal(), "Create\n" +
+                           QueuedText(u"http://files.example/" + wen + u".zip", comment, u"http://p/" + wen) +
+                           "CommitBatch 1\nRelease\n");
   EndInput();
 }
 
-TEST_F(BridgeTest, ASeparatorThatOnlyTheCodePageMakesIsLeftOutToo) {
-  // Fullwidth #@$@# is no separator in UTF-16; converted to the code page it may become one.
-  std::wstring fullwidth = L"\xFF03\xFF20\xFF04\xFF20\xFF03";
-  char converted[32] = {};
-  WideCharToMultiByte(CP_ACP, 0, fullwidth.c_str(), int(fullwidth.size()), converted, sizeof converted - 1,
-                      nullptr, nullptr);
-  if (strcmp(converted, "#@$@#") != 0) GTEST_SKIP() << "this code page keeps fullwidth forms apart";
+// Fullwidth #@$@# is no separator in UTF-16, and the code page makes none of
+// it: no best fit turns it into "#@$@#".
+TEST_F(BridgeTest, AFullwidthSeparatorIsHandedOverAsText) {
   ASSERT_TRUE(StartBridge());
   ASSERT_TRUE(bridge.SendRequest(
       R"({"op":"addTasks","id":1,"page":"http://p/","links":[{"url":"http://files.example/a\uff03\uff20\uff04\uff20\uff03b","comment":""},)"
       R"({"url":"http://files.example/c.zip","comment":""}],"commit":true})"));
-  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":1})");
-  EXPECT_EQ(Journal(),
-            "Create\n" + Queued("http://files.example/c.zip", "", "http://p/") + "CommitBatch 1\nRelease\n");
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":2,"leftOut":0})");
+  std::u16string url = SystemCodePageBit() == kCp1252
+                           ? u"http://files.example/a%EF%BC%83%EF%BC%A0%EF%BC%84%EF%BC%A0%EF%BC%83b"
+                           : u"http://files.example/a\uFF03\uFF20\uFF04\uFF20\uFF03b";
+  EXPECT_EQ(Journal(), "Create\n" + QueuedText(url, u"", u"http://p/") +
+                           Queued("http://files.example/c.zip", "", "http://p/") +
+                           "CommitBatch 1\nRelease\n");
   EndInput();
 }
 
@@ -503,6 +540,31 @@ TEST_F(BridgeTest, WithoutItsFilesTheBridgeAnswersEveryMessageWithWhy) {
     EXPECT_NE(one.ErrorOutput().find(row.error), std::string::npos) << one.ErrorOutput();
   }
   EXPECT_EQ(Journal(), "");
+}
+
+TEST(BridgeText, Utf8BecomesUtf16OnlyWhenItIsUtf8) {
+  struct Row {
+    const char* name;
+    std::string utf8;
+    bool converts;
+    std::wstring utf16;
+  } rows[] = {
+      {"empty", "", true, L""},
+      {"ASCII", "<a href=\"x\">", true, L"<a href=\"x\">"},
+      {"ASCII then more", "ab\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true, L"ab\x00E9\x4E2D\xD83D\xDE00"},
+      {"a lone continuation byte after ASCII", "abc\x80", false, L""},
+      {"an overlong encoding", "\xC0\xAF", false, L""},
+      {"an encoded surrogate", "\xED\xA0\x80", false, L""},
+      {"cut inside a character", "ab\xE4\xB8", false, L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring wide = L"previous";
+    EXPECT_EQ(Utf8ToUtf16(row.utf8, &wide), row.converts);
+    if (row.converts) {
+      EXPECT_EQ(wide, row.utf16);
+    }
+  }
 }
 
 // The default value of a host key, or "<no key>".

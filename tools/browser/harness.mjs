@@ -295,7 +295,8 @@ export async function StartChromium(url) {
     "--user-data-dir=" + Env("KX_PROFILE"),
     "--load-extension=" + Env("KX_EXTENSION"),
     "--host-resolver-rules=MAP * 127.0.0.1",
-    // No infobar for the flags below, which would move the page down after it loaded.
+    // No infobar about the flag above or --no-sandbox, which would move the
+    // page down after it loaded.
     "--test-type",
     "--no-first-run",
     "--no-default-browser-check",
