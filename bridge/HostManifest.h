@@ -17,6 +17,7 @@ constexpr char kChromiumExtensionId[] = "pgbgnjnamkccicffmgbghfjlhkeeokdi";
 // "chrome-extension://<kChromiumExtensionId>/", as Chromium names the caller.
 std::string ChromiumOrigin();
 
-// The manifests, UTF-8 JSON, for the host program at hostPath (UTF-8, absolute).
+// The manifests, UTF-8 JSON, for the host program at hostPath (UTF-8: absolute,
+// or relative to the manifest's folder, which the browsers accept on Windows).
 std::string HostManifestText(const std::string& hostPath);
 std::string ChromiumHostManifestText(const std::string& hostPath);
