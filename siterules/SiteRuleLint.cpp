@@ -437,13 +437,12 @@ private:
   std::vector<SiteRuleFinding> pending;
 };
 
-}  // namespace
-
-bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings) {
+template <typename Load>
+bool Lint(Load load, std::vector<SiteRuleFinding>* findings) {
   std::vector<SiteRuleFinding> found;
   Linter linter(&found);
   uint32_t set = NewSiteRuleSet();
-  bool read = LoadSiteRulesFile(path, set, &linter);
+  bool read = load(set, &linter);
   if (read) linter.Finish(FirstSiteRule(), set);
   ClearSiteRules(set);
   if (!read) return false;
@@ -451,4 +450,17 @@ bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings)
                    [](const SiteRuleFinding& a, const SiteRuleFinding& b) { return a.line < b.line; });
   findings->insert(findings->end(), found.begin(), found.end());
   return true;
+}
+
+}  // namespace
+
+bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings) {
+  return Lint([path](uint32_t set, Linter* linter) { return LoadSiteRulesFile(path, set, linter); },
+              findings);
+}
+
+bool LintSiteRulesText(const char* text, size_t size, std::vector<SiteRuleFinding>* findings) {
+  return Lint(
+      [text, size](uint32_t set, Linter* linter) { return LoadSiteRulesText(text, size, set, linter); },
+      findings);
 }
