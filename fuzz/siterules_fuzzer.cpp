@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/FuzzCheck.h"
 #include "siterules/ShowPosition.h"
-#include "fuzz/RulesFileInput.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
@@ -17,8 +17,6 @@ namespace {
 
 constexpr size_t kInputLimit = 1 << 16;
 constexpr size_t kUrlLimit = 2047;
-
-void Check(bool condition, const char* what) { RulesFileInput::Check(condition, what); }
 
 bool Terminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
 
@@ -73,18 +71,12 @@ std::string Line(const std::string& input, size_t* from) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RulesFileInput::Open("siterules_fuzzer");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kInputLimit) return 0;
   std::string input(reinterpret_cast<const char*>(data), size);
-  RulesFileInput::Write(data, size);
 
   uint32_t set = NewSiteRuleSet();
-  Check(LoadSiteRulesFile(RulesFileInput::Path(), set), "rules file not read");
+  Check(LoadSiteRulesText(input.data(), input.size(), set), "rules text not read");
 
   size_t from = 0;
   std::string page = Line(input, &from);

@@ -52,14 +52,11 @@ const char* AfterKey(const char* line, size_t lineLength, size_t keyLength, size
   return line + (start < lineLength ? start : lineLength);
 }
 
+// The entry and its text are one block, freed by FreeMatchList.
 void AppendEntry(MatchList* list, const char* text, size_t length) {
-  MatchEntry* entry = static_cast<MatchEntry*>(malloc(sizeof(MatchEntry)));
+  MatchEntry* entry = static_cast<MatchEntry*>(malloc(sizeof(MatchEntry) + length + 1));
   if (!entry) return;
-  entry->text = static_cast<char*>(malloc(length + 1));
-  if (!entry->text) {
-    free(entry);
-    return;
-  }
+  entry->text = reinterpret_cast<char*>(entry + 1);
   memcpy(entry->text, text, length + 1);
   entry->next = nullptr;
   entry->length = length;
@@ -226,17 +223,18 @@ size_t SiteRuleKeyLimit(size_t key) {
 }
 
 size_t FindSiteRuleKey(const char* line) {
-  for (size_t key = 0; key < kSiteRuleKeyCount; ++key)
-    if (KeyLength(line, SiteRuleKeyName(key))) return key;
+  for (size_t key = 0; key < kSiteRuleKeyCount; ++key) {
+    const char* name = SiteRuleKeyName(key);
+    if (line[0] == name[0] && KeyLength(line, name)) return key;
+  }
   return kSiteRuleKeyCount;
 }
 
 const char* CopyUntil(char* destination, const char* source, char delimiter, size_t limit) {
-  size_t count = 0;
-  while (count < limit && source[count] != '\0' && source[count] != delimiter) {
-    destination[count] = source[count];
-    ++count;
-  }
+  size_t count = strnlen(source, limit);
+  const char* stop = static_cast<const char*>(memchr(source, delimiter, count));
+  if (stop) count = size_t(stop - source);
+  memcpy(destination, source, count);
   destination[count] = '\0';
   return source + count;
 }
