@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "component/HeapText.h"
+#include "component/CallBuffer.h"
 #include "floatbar/FloatBar.h"
 #include "handoff/AgentHandOff.h"
 #include "recognition/AnchorLink.h"
@@ -52,7 +52,7 @@ static bool IsCommitFlagTrue(const char* flag) { return flag[0] == '1' && flag[1
 
 nsresult __stdcall KestrixComponent::AddTasks(const nsAString& taskList, const nsAString& commitFlag) {
   size_t listSize = size_t(taskList.Length()) * 2 + 100;
-  HeapText list(listSize);
+  CallBuffer list(callBuffers, listSize);
   if (!list.get()) return NS_OK;
   if (!ConvertToAnsi(taskList, list.get(), listSize)) return NS_OK;
   char flag[kCommitFlagSize];
@@ -65,7 +65,7 @@ nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, cons
   char page[kPageUrlSize];
   if (!ConvertToAnsi(pageUrl, page, sizeof page)) return NS_OK;
   size_t markupSize = size_t(markup.Length()) * 2 + 1;
-  HeapText text(markupSize);
+  CallBuffer text(callBuffers, markupSize);
   if (!text.get()) return NS_OK;
   size_t converted = 0;
   if (!ConvertToAnsi(markup, text.get(), markupSize, &converted)) return NS_OK;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "component/CallBuffer.h"
 #include "handoff/TaskList.h"
 #include "install/InstallDirectory.h"
 #include "xpcom/nsCore.h"
@@ -94,6 +95,8 @@ public:
   BOOL showDelayPosted = FALSE;
   // Site rules appended by this object's construction.
   uint32_t siteRuleSet = 0;
+  // The markup and task list buffers of the operations, kept warm between calls.
+  CallBufferKeeper callBuffers;
 };
 
 // UTF-16 argument to ANSI text in the system code page, terminated, within
