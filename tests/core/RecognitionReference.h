@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "recognition/MediaLink.h"
-
 // A lower-cased copy of the whole markup, searched with strstr. False: no link.
 inline bool ReferenceFindAnchorLink(const std::string& markup, std::string* link) {
   if (markup.size() < 2 || markup[0] != '<' || (markup[1] != 'a' && markup[1] != 'A')) return false;
@@ -20,6 +18,34 @@ inline bool ReferenceFindAnchorLink(const std::string& markup, std::string* link
   size_t close = lower.find('"', start);
   if (close == std::string::npos) return false;
   *link = lower.substr(start, close - start);
+  return true;
+}
+
+// Resolution as its steps read, over std::string and without the
+// component's code: an absolute scheme is kept, a root-relative reference
+// goes after the scheme and host, any other after the page's last '/'.
+inline bool ReferenceResolveUrl(const std::string& page, const std::string& reference, std::string* url) {
+  static const char* const kSchemes[] = {"http://", "https://", "ftp://",  "mms://",
+                                         "mmsu://", "mmst://",  "rtsp://", "rtspu://"};
+  for (const char* scheme : kSchemes) {
+    if (reference.compare(0, strlen(scheme), scheme) != 0) continue;
+    if (reference.size() >= 1023) return false;
+    *url = reference;
+    return true;
+  }
+  if (page.size() + reference.size() >= 1023) return false;
+  std::string kept;
+  if (!reference.empty() && reference[0] == '/') {
+    size_t slashes = 0, third = 0;
+    for (size_t at = 0; at < page.size() && slashes < 3; ++at)
+      if (page[at] == '/') ++slashes, third = at;
+    kept = slashes < 3 ? page : page.substr(0, third);
+  } else {
+    size_t slash = page.rfind('/');
+    // The page's first character is never looked at.
+    kept = slash == std::string::npos || slash == 0 ? page.substr(0, 1) : page.substr(0, slash + 1);
+  }
+  *url = kept + reference;
   return true;
 }
 
@@ -49,5 +75,8 @@ inline bool ReferenceExtractMediaLink(const char* pageUrl, const char* markup, c
   while (markup[end] && markup[end] != '"' && markup[end] != ' ' && markup[end] != '>') ++end;
   if (end - start > 1023) return false;
   std::string reference(markup + start, end - start);
-  return ResolveUrl(pageUrl, reference.c_str(), output);
+  std::string url;
+  if (!ReferenceResolveUrl(pageUrl, reference, &url)) return false;
+  memcpy(output, url.c_str(), url.size() + 1);
+  return true;
 }
