@@ -11,7 +11,9 @@
 
 #include <cstddef>
 
-constexpr size_t kKeptBufferLimit = size_t(4) << 20;
+// The markup of a megabyte's hover asks for nine (AnsiBufferSize), of which
+// only the pages the converted text touches become resident.
+constexpr size_t kKeptBufferLimit = size_t(16) << 20;
 // Kept blocks grow in steps of this, so that slowly growing texts do not
 // replace the block on every call.
 constexpr size_t kKeptBufferStep = size_t(64) << 10;

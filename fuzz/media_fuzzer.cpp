@@ -1,7 +1,9 @@
-// Page URL and element markup from one input: split at the first NUL, or
-// else after as many bytes as the first byte says. The media URL is
-// terminated, within its limit, and what the plain strstr rendering gives,
-// which resolves the reference with a resolution of its own.
+// A code page from the first byte (single-byte, 932, 936, 949, 950 or UTF-8),
+// then page URL and element markup: split at the first NUL, or else after as
+// many bytes as the next byte says, each made well-formed text of that code
+// page. The media URL is terminated, within its limit, and what the plain
+// strstr rendering gives, which resolves the reference with a resolution of
+// its own; the reference is whole characters of the markup.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +12,15 @@
 #include "fuzz/FuzzCheck.h"
 #include "recognition/MediaLink.h"
 #include "tests/core/RecognitionReference.h"
+#include "tests/core/TestCodePages.h"
 
 constexpr size_t kPageUrlLimit = 2047;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const TestCodePage& codePage = TestCodePages()[data[0] % TestCodePages().size()];
+  ++data;
+  --size;
   const char* bytes = reinterpret_cast<const char*>(data);
   std::string page, rest;
   const void* nul = memchr(bytes, '\0', size);
@@ -27,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page.assign(bytes + 1, split - 1);
     rest.assign(bytes + split, size - split);
   }
+  page = WellFormedText(codePage, page);
   if (page.size() > kPageUrlLimit) page.resize(kPageUrlLimit);
-  std::string markup(rest.c_str());
+  std::string markup = WellFormedText(codePage, rest.c_str());
 
   char fast[2048];
   char plain[2048];
@@ -45,5 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(end != nullptr, "media URL not terminated within its limit");
   Check(Filled(end + 1, size_t(fast + sizeof fast - end - 1), '#'), "written past the terminator");
   Check(strcmp(fast, plain) == 0, "media URL differs from the plain rendering's");
+  size_t start = 0, stop = 0;
+  Check(ReferenceFindMediaReference(markup.c_str(), &start, &stop), "no reference in the plain rendering");
+  std::vector<bool> starts = ReferenceCharacterStarts(codePage.codePage, markup);
+  Check(starts[start] && starts[stop], "the reference is not whole characters");
   return 0;
 }

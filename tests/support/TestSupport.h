@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "host/ProgramFolder.h"
 #include "tests/agent/StandInAgent.h"
 #include "xpcom/nsCore.h"
 
@@ -59,6 +60,3 @@ private:
   StandInAgentJournalProc journal = nullptr;
   StandInAgentQuietProc quiet = nullptr;
 };
-
-// The folder of the running test program, with a trailing backslash.
-std::string ProgramFolder();
