@@ -20,6 +20,12 @@ constexpr size_t kUrlLimit = 2047;
 
 bool Terminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
 
+// A substring test in one library call: std::string::find compares with a
+// memcmp at every candidate, which the fuzzer's hooks make dear.
+bool Contains(const std::string& text, const char* part, size_t length) {
+  return memmem(text.data(), text.size(), part, length) != nullptr;
+}
+
 void CheckList(const MatchList& list, const std::string& input) {
   const MatchEntry* last = nullptr;
   for (const MatchEntry* entry = list.first; entry; entry = entry->next) {
@@ -28,7 +34,7 @@ void CheckList(const MatchList& list, const std::string& input) {
     Check(length <= 1023, "entry longer than a line");
     Check(!strchr(entry->text, '"'), "entry holds a double quote");
     Check(!strchr(entry->text, '\n'), "entry holds a line feed");
-    Check(input.find(entry->text) != std::string::npos, "entry is not part of the file");
+    Check(Contains(input, entry->text, length), "entry is not part of the file");
     last = entry;
   }
   Check(list.last == last, "list end is not its last entry");
@@ -36,7 +42,7 @@ void CheckList(const MatchList& list, const std::string& input) {
 
 bool Occurs(const std::string& url, const MatchList& list, bool wantAll) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next) {
-    bool found = url.find(entry->text) != std::string::npos;
+    bool found = Contains(url, entry->text, entry->length);
     if (wantAll && !found) return false;
     if (!wantAll && found) return true;
   }

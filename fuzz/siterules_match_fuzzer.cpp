@@ -3,9 +3,10 @@
 // with '[' starts a rule, '0' to '7' give the rest of the line to that
 // match list (kMatchListFields order) as ParseMatchList reads a value, and
 // 'S', 'T', 'P', 'N' set ShowPosition, TakeMethod, TakeParameter and
-// NameByComment. Entries, the four list tests, EvaluateSiteRule and
-// MatchSiteRule are compared with a plain reading of the same lines:
-// pieces between double quotes, std::string::find and a first-match walk.
+// NameByComment; at most kRuleLimit rules are read. Entries, the four list
+// tests, EvaluateSiteRule and MatchSiteRule are compared with a plain
+// reading of the same lines: pieces between double quotes, a substring
+// search and a first-match walk.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,6 +22,12 @@ namespace {
 
 constexpr size_t kInputLimit = 1 << 14;
 constexpr size_t kUrlLimit = 2047;
+// The four list tests, each of which measures its URL afresh, are tried on
+// the lists of the first rules only; the matcher's own walk sees every rule.
+constexpr size_t kRulesWithListTests = 2;
+// Lines after this many rules are not read: a first-match walk is as well
+// tried on a few dozen.
+constexpr size_t kRuleLimit = 32;
 constexpr size_t kPieceLimit = 1024;
 constexpr size_t kPageIncludeAll = 1;
 constexpr size_t kPageExcludeOne = 2;
@@ -32,26 +39,26 @@ using Entries = std::vector<std::string_view>;
 // A value as the rules describe it: its first character skipped, the rest
 // cut at every double quote (and a piece of more than kPieceLimit characters
 // in pieces of that length), pieces of two or more characters kept.
-Entries ReadEntries(std::string_view value) {
-  Entries entries;
-  if (value.empty()) return entries;
+void ReadEntries(std::string_view value, Entries* entries) {
+  if (value.empty()) return;
   size_t at = 1;
   while (at < value.size()) {
     size_t quote = value.find('"', at);
     size_t end = quote == std::string::npos ? value.size() : quote;
     if (end - at > kPieceLimit) end = at + kPieceLimit;
-    if (end - at >= 2) entries.push_back(value.substr(at, end - at));
+    if (end - at >= 2) entries->push_back(value.substr(at, end - at));
     at = end < value.size() && value[end] == '"' ? end + 1 : end;
   }
-  return entries;
 }
 
 struct PlainRule {
   Entries lists[kMatchListCount];
 };
 
+// One library call: std::string::find compares with a memcmp at every
+// candidate, which the fuzzer's hooks make dear.
 bool Occurs(const std::string& url, std::string_view entry) {
-  return url.find(entry.data(), 0, entry.size()) != std::string::npos;
+  return memmem(url.data(), url.size(), entry.data(), entry.size()) != nullptr;
 }
 
 // The index of the first entry that occurs (wanted true) or does not, or -1.
@@ -144,11 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(FirstSiteRule() == nullptr, "rules left from an earlier input");
   uint32_t set = NewSiteRuleSet();
   std::vector<PlainRule> plain;
+  plain.reserve(kRuleLimit);
   SiteRule* rule = nullptr;
   for (size_t i = 2; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (line.empty()) continue;
     if (line[0] == '[') {
+      if (plain.size() == kRuleLimit) break;
       AppendSiteRule(rule, set);
       rule = new SiteRule;
       plain.emplace_back();
@@ -159,9 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line[0] >= '0' && line[0] <= '7') {
       size_t list = size_t(line[0] - '0');
       ParseMatchList(value, &(rule->*kMatchListFields[list].list));
-      Entries entries = ReadEntries(line.substr(1));
-      Entries& into = plain.back().lists[list];
-      into.insert(into.end(), entries.begin(), entries.end());
+      ReadEntries(line.substr(1), &plain.back().lists[list]);
     } else {
       SetSingle(rule, line[0], value);
     }
@@ -177,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const MatchList& list = loaded->*kMatchListFields[condition].list;
       const Entries& entries = reference.lists[condition];
       CheckList(list, entries);
+      if (index >= kRulesWithListTests) continue;
       const std::string& url = condition < 4 ? page : link;
       const char* text = url.c_str();
       Check(ContainsAny(text, list) == Holds(0, url, entries), "ContainsAny");
