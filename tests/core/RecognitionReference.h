@@ -47,9 +47,10 @@ inline size_t ReferenceFindAtStart(const std::string& text, const std::vector<bo
 
 // A copy of the whole markup with its single-byte letters lower-cased,
 // searched for "href=" and the closing quote where characters begin. False: no link.
-inline bool ReferenceFindAnchorLink(const CodePage& codePage, const std::string& markup, std::string* link) {
+// starts: ReferenceCharacterStarts of the markup, for a caller that has them.
+inline bool ReferenceFindAnchorLink(const std::vector<bool>& starts, const std::string& markup,
+                                    std::string* link) {
   if (markup.size() < 2 || markup[0] != '<' || (markup[1] != 'a' && markup[1] != 'A')) return false;
-  std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
   std::string lower = markup;
   for (size_t i = 0; i < lower.size(); ++i) {
     bool single = starts[i] && starts[i + 1];
@@ -98,9 +99,13 @@ inline bool ReferenceResolveUrl(const std::string& page, const std::string& refe
 
 // The two-state scan, a character at a time, stopping before the first
 // character that does not fit in limit bytes.
-inline std::string ReferenceExtractLinkText(const CodePage& codePage, const std::string& markup,
+inline bool ReferenceFindAnchorLink(const CodePage& codePage, const std::string& markup, std::string* link) {
+  return ReferenceFindAnchorLink(ReferenceCharacterStarts(codePage, markup), markup, link);
+}
+
+// starts: ReferenceCharacterStarts of the markup, for a caller that has them.
+inline std::string ReferenceExtractLinkText(const std::vector<bool>& starts, const std::string& markup,
                                             size_t limit) {
-  std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
   // The character that begins at i, and where the next one begins.
   auto next = [&](size_t i) {
     size_t end = i + 1;
@@ -132,6 +137,11 @@ inline std::string ReferenceExtractLinkText(const CodePage& codePage, const std:
     i = end;
   }
   return text;
+}
+
+inline std::string ReferenceExtractLinkText(const CodePage& codePage, const std::string& markup,
+                                            size_t limit) {
+  return ReferenceExtractLinkText(ReferenceCharacterStarts(codePage, markup), markup, limit);
 }
 
 // One strstr pass per extension, in table order, then the delimiter scans
