@@ -30,6 +30,8 @@ int ServeComponent() {
     bool loaded = target.Load();
     if (!loaded) fprintf(stderr, "KestrixBridge: %s\n", target.LoadError().c_str());
     result = Serve(target);
+    if (result == kOutputClosed) fprintf(stderr, "KestrixBridge: an answer could not be written; ending\n");
+    if (result == kServeNotStarted) fprintf(stderr, "KestrixBridge: no window or thread to serve with\n");
     if (loaded) {
       uint32_t left = target.Release();
       if (left == 0)

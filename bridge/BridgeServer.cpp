@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bridge/Framing.h"
 
@@ -14,38 +16,95 @@ constexpr wchar_t kWindowClass[] = L"KestrixBridgeRequests";
 // lParam: a Frame the window procedure takes over.
 constexpr UINT kFrameMessage = WM_APP + 1;
 // Frames read ahead of the one being answered: each holds up to 16 MiB.
-constexpr LONG kFramesInFlight = 2;
+constexpr int kFramesInFlight = 2;
 
+// Standard input, read in large pieces: a frame's length and its message
+// mostly come with one ReadFile.
 class StdinSource final : public ByteSource {
 public:
-  explicit StdinSource(HANDLE input) : input(input) {}
+  explicit StdinSource(HANDLE input) : input(input), store(kStoreSize) {}
   size_t Read(char* buffer, size_t size) override {
+    if (at == filled) {
+      if (size >= kStoreSize) return ReadDirect(buffer, size);
+      at = 0;
+      filled = ReadDirect(store.data(), kStoreSize);
+      if (filled == 0) return 0;
+    }
+    size_t n = size < filled - at ? size : filled - at;
+    memcpy(buffer, store.data() + at, n);
+    at += n;
+    return n;
+  }
+
+private:
+  static constexpr size_t kStoreSize = 256u << 10;
+  size_t ReadDirect(char* buffer, size_t size) {
     DWORD got = 0;
-    DWORD ask = size > 0x10000 ? 0x10000 : DWORD(size);
+    DWORD ask = size > (1u << 30) ? (1u << 30) : DWORD(size);
     if (!ReadFile(input, buffer, ask, &got, nullptr)) return 0;  // ERROR_BROKEN_PIPE: the end
     return got;
   }
 
-private:
   HANDLE input;
+  std::vector<char> store;
+  size_t at = 0;
+  size_t filled = 0;
+};
+
+// Bounds the frames read ahead of the one being answered. The reader waits
+// on the event only when it is that far ahead, so that the common case
+// costs no call into the system.
+class FrameSlots {
+public:
+  FrameSlots() : wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) { InitializeCriticalSection(&lock); }
+  ~FrameSlots() {
+    DeleteCriticalSection(&lock);
+    if (wake) CloseHandle(wake);
+    wake = nullptr;
+  }
+  FrameSlots(const FrameSlots&) = delete;
+  FrameSlots& operator=(const FrameSlots&) = delete;
+  bool Ready() const { return wake != nullptr; }
+
+  void Take() {
+    EnterCriticalSection(&lock);
+    while (inFlight >= kFramesInFlight) {
+      waiting = true;
+      LeaveCriticalSection(&lock);
+      WaitForSingleObject(wake, INFINITE);
+      EnterCriticalSection(&lock);
+    }
+    ++inFlight;
+    LeaveCriticalSection(&lock);
+  }
+  void Give() {
+    EnterCriticalSection(&lock);
+    --inFlight;
+    bool wakeReader = waiting;
+    waiting = false;
+    LeaveCriticalSection(&lock);
+    if (wakeReader) SetEvent(wake);
+  }
+
+private:
+  CRITICAL_SECTION lock;
+  HANDLE wake;
+  int inFlight = 0;
+  bool waiting = false;
 };
 
 // What the reading thread works with. It outlives Serve when the thread is
 // still waiting for input then; the process ends before that wait does.
 struct Reader {
   HWND window = nullptr;
-  HANDLE slots = nullptr;  // semaphore of kFramesInFlight
-  ~Reader() {
-    if (slots) CloseHandle(slots);
-    slots = nullptr;
-  }
+  FrameSlots slots;
 };
 
 DWORD WINAPI ReadFrames(void* parameter) {
   Reader* reader = static_cast<Reader*>(parameter);
   StdinSource source(GetStdHandle(STD_INPUT_HANDLE));
   while (true) {
-    WaitForSingleObject(reader->slots, INFINITE);
+    reader->slots.Take();
     std::unique_ptr<Frame> frame(new Frame(ReadFrame(source)));
     bool ended = frame->inputEnded;
     if (!PostMessageW(reader->window, kFrameMessage, 0, reinterpret_cast<LPARAM>(frame.get()))) break;
@@ -59,7 +118,7 @@ DWORD WINAPI ReadFrames(void* parameter) {
 struct Session {
   BridgeTarget* target = nullptr;
   HANDLE output = nullptr;
-  HANDLE slots = nullptr;
+  FrameSlots* slots = nullptr;
   std::deque<std::unique_ptr<Frame>> waiting;
   bool answering = false;
   bool finished = false;
@@ -74,7 +133,8 @@ bool WriteAll(HANDLE output, const std::string& bytes) {
       return false;
     done += wrote;
   }
-  FlushFileBuffers(output);
+  // No FlushFileBuffers: nothing is buffered here, and on a pipe it would
+  // wait for the browser to read.
   return true;
 }
 
@@ -99,7 +159,7 @@ void AnswerWaiting(Session* session) {
     std::unique_ptr<Frame> frame = std::move(session->waiting.front());
     session->waiting.pop_front();
     std::string answer = AnswerFrame(*frame, *session->target);
-    ReleaseSemaphore(session->slots, 1, nullptr);
+    session->slots->Give();
     if (!answer.empty() && !WriteAll(session->output, FrameMessage(answer)))
       Finish(session, kOutputClosed);
     else if (frame->inputEnded)
@@ -145,12 +205,11 @@ ServeResult Serve(BridgeTarget& target) {
   if (!RegisterClassW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return kServeNotStarted;
 
   std::unique_ptr<Reader> reader(new Reader);
-  reader->slots = CreateSemaphoreW(nullptr, kFramesInFlight, kFramesInFlight, nullptr);
-  if (!reader->slots) return kServeNotStarted;
+  if (!reader->slots.Ready()) return kServeNotStarted;
   Session session;
   session.target = &target;
   session.output = GetStdHandle(STD_OUTPUT_HANDLE);
-  session.slots = reader->slots;
+  session.slots = &reader->slots;
   // A message-only window: the bar's menu and question run modal loops that
   // drop thread messages but dispatch window messages.
   WindowOwner window{

@@ -3,9 +3,12 @@
 #include <cstdio>
 
 #include "host/ProgramFolder.h"
-#include "recognition/SystemCodePage.h"
 
 namespace {
+
+// The UTF-16 markup's room is kept between checks up to this many code
+// units: fresh memory for every hover costs more than the conversion.
+constexpr size_t kKeptMarkupUnits = 1u << 20;
 
 // A host string over text the caller keeps alive.
 nsAString HostString(const std::wstring& text) {
@@ -18,51 +21,7 @@ std::string HexResult(nsresult rv) {
   return text;
 }
 
-// The system code page's bytes of UTF-16 text, as the component converts its
-// arguments: what the code page lacks percent-encoded, no best fit.
-bool ToAnsi(const std::wstring& text, std::string* ansi) {
-  ansi->clear();
-  if (text.empty()) return true;
-  CodePage codePage = SystemCodePage();
-  ansi->resize(AnsiBufferSize(codePage, text.size()) + 1);
-  size_t length = 0;
-  if (!ConvertToSystemCodePage(codePage, text.data(), text.size(), &(*ansi)[0], ansi->size(), &length))
-    return false;
-  ansi->resize(length);
-  return true;
-}
-
-bool FromAnsi(const std::string& ansi, std::wstring* text) {
-  text->clear();
-  if (ansi.empty()) return true;
-  int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
-  if (units <= 0) return false;
-  text->resize(size_t(units));
-  return MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), &(*text)[0], units) == units;
-}
-
 }  // namespace
-
-bool Utf8ToUtf16(const std::string& utf8, std::wstring* utf16) {
-  utf16->clear();
-  if (utf8.empty()) return true;
-  if (utf8.size() > 0x3FFFFFFF) return false;
-  int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
-  if (units <= 0) return false;
-  utf16->resize(size_t(units));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), &(*utf16)[0],
-                             units) == units;
-}
-
-bool Utf16ToUtf8(const std::wstring& utf16, std::string* utf8) {
-  utf8->clear();
-  if (utf16.empty()) return true;
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return false;
-  utf8->resize(size_t(bytes));
-  return WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), &(*utf8)[0], bytes, nullptr,
-                             nullptr) == bytes;
-}
 
 ComponentTarget::ComponentTarget() : host(PathBesideProgram(kXpcomLibraryFile)) {}
 
@@ -125,7 +84,6 @@ bool ComponentTarget::Available(std::string* error) const {
 
 bool ComponentTarget::CheckElement(const std::string& page, const std::string& markup, std::string* error) {
   if (!Available(error)) return false;
-  std::wstring widePage, wideMarkup;
   if (!Utf8ToUtf16(page, &widePage)) {
     *error = "page cannot be converted";
     return false;
@@ -135,6 +93,8 @@ bool ComponentTarget::CheckElement(const std::string& page, const std::string& m
     return false;
   }
   component->CheckElement(HostString(widePage), HostString(wideMarkup));
+  // Kept for the next check, unless one of the rare large ones.
+  if (wideMarkup.capacity() > kKeptMarkupUnits) std::wstring().swap(wideMarkup);
   return true;
 }
 

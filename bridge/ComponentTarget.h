@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bridge/Session.h"
+#include "bridge/TextConversion.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 
@@ -40,8 +41,6 @@ private:
   XpcomHost host;
   ScriptedKestrixComponent* component = nullptr;
   std::string loadError = "not loaded yet";
+  std::wstring widePage;
+  std::wstring wideMarkup;
 };
-
-// UTF-8 to UTF-16 and back, strictly: false for text that is not UTF-8.
-bool Utf8ToUtf16(const std::string& utf8, std::wstring* utf16);
-bool Utf16ToUtf8(const std::wstring& utf16, std::string* utf8);

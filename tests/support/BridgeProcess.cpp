@@ -1,13 +1,15 @@
 #include "tests/support/BridgeProcess.h"
 
+#include <cstring>
 #include <vector>
 
 #include "bridge/Framing.h"
 
 namespace {
 
-// Room of each pipe: a frame of the largest answer fits.
-constexpr DWORD kPipeSize = 1 << 16;
+// Room asked for each pipe, and the most read from its output at once.
+constexpr DWORD kPipeSize = 1 << 20;
+constexpr DWORD kReadPiece = 1 << 16;
 
 void CloseOwned(HANDLE* handle) {
   if (*handle && *handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
@@ -84,6 +86,14 @@ bool BridgeProcess::ReadExactly(char* buffer, size_t size, DWORD timeoutMs) {
   DWORD start = GetTickCount();
   size_t done = 0;
   while (done < size) {
+    if (!received.empty()) {
+      size_t n = size - done < received.size() ? size - done : received.size();
+      memcpy(buffer + done, received.data(), n);
+      received.erase(0, n);
+      done += n;
+      continue;
+    }
+    DWORD ask = kReadPiece;
     if (timeoutMs != INFINITE) {
       DWORD available = 0;
       if (!PeekNamedPipe(output, nullptr, 0, nullptr, &available, nullptr)) return false;
@@ -92,10 +102,15 @@ bool BridgeProcess::ReadExactly(char* buffer, size_t size, DWORD timeoutMs) {
         Sleep(1);
         continue;
       }
+      if (available < ask) ask = available;
     }
+    // Whatever has come, up to the pipe's room: a whole answer mostly.
+    size_t at = received.size();
+    received.resize(at + ask);
     DWORD got = 0;
-    if (!ReadFile(output, buffer + done, DWORD(size - done), &got, nullptr) || got == 0) return false;
-    done += got;
+    bool ok = ReadFile(output, &received[at], ask, &got, nullptr) && got > 0;
+    received.resize(at + (ok ? got : 0));
+    if (!ok) return false;
   }
   return true;
 }
@@ -118,6 +133,8 @@ std::string BridgeProcess::ReadOutputToEnd(DWORD timeoutMs) {
 }
 
 void BridgeProcess::CloseInput() { CloseOwned(&input); }
+
+void BridgeProcess::CloseOutput() { CloseOwned(&output); }
 
 int BridgeProcess::WaitForExit(DWORD timeoutMs) {
   if (!process) return -1;

@@ -31,6 +31,8 @@ public:
   std::string ReadOutputToEnd(DWORD timeoutMs = 10000);
   // The end of its input, as when the browser lets the port go.
   void CloseInput();
+  // Nobody reads its answers any more.
+  void CloseOutput();
   // Its exit code once it ended within timeoutMs; -1 when it did not (it is
   // ended then).
   int WaitForExit(DWORD timeoutMs = 10000);
@@ -49,4 +51,5 @@ private:
   HANDLE input = nullptr;   // our end of its standard input
   HANDLE output = nullptr;  // our end of its standard output
   std::string errorPath;
+  std::string received;  // read from its output, not yet taken
 };

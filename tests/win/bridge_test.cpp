@@ -11,6 +11,7 @@
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
+#include "bridge/TextConversion.h"
 #include "tests/support/BridgeProcess.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
@@ -203,6 +204,18 @@ TEST_F(BridgeTest, ATruncatedMessageIsAnsweredAndThenTheBridgeEnds) {
     EXPECT_EQ(one.ReadAnswer(1000), "");
     EXPECT_EQ(one.WaitForExit(), 0);
   }
+}
+
+TEST_F(BridgeTest, WhenNobodyReadsTheAnswersTheBridgeEndsWithoutWaitingForTheInput) {
+  ASSERT_TRUE(StartBridge());
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":1})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true})");
+  bridge.CloseOutput();
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":2})"));
+  EXPECT_EQ(bridge.WaitForExit(), 3);
+  EXPECT_NE(bridge.ErrorOutput().find("an answer could not be written"), std::string::npos)
+      << bridge.ErrorOutput();
+  EXPECT_NE(bridge.ErrorOutput().find("the component was released and destroyed"), std::string::npos);
 }
 
 TEST_F(BridgeTest, CheckShowsTheBarAtThePointerAndHideTakesItAway) {
@@ -523,6 +536,31 @@ TEST_F(BridgeTest, WithoutItsFilesTheBridgeAnswersEveryMessageWithWhy) {
     EXPECT_NE(one.ErrorOutput().find(row.error), std::string::npos) << one.ErrorOutput();
   }
   EXPECT_EQ(Journal(), "");
+}
+
+TEST(BridgeText, Utf8BecomesUtf16OnlyWhenItIsUtf8) {
+  struct Row {
+    const char* name;
+    std::string utf8;
+    bool converts;
+    std::wstring utf16;
+  } rows[] = {
+      {"empty", "", true, L""},
+      {"ASCII", "<a href=\"x\">", true, L"<a href=\"x\">"},
+      {"ASCII then more", "ab\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true, L"ab\x00E9\x4E2D\xD83D\xDE00"},
+      {"a lone continuation byte after ASCII", "abc\x80", false, L""},
+      {"an overlong encoding", "\xC0\xAF", false, L""},
+      {"an encoded surrogate", "\xED\xA0\x80", false, L""},
+      {"cut inside a character", "ab\xE4\xB8", false, L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring wide = L"previous";
+    EXPECT_EQ(Utf8ToUtf16(row.utf8, &wide), row.converts);
+    if (row.converts) {
+      EXPECT_EQ(wide, row.utf16);
+    }
+  }
 }
 
 // The default value of the host's key, or "<no key>".
