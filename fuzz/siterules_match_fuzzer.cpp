@@ -25,9 +25,9 @@ constexpr size_t kUrlLimit = 2047;
 // The four list tests, each of which measures its URL afresh, are tried on
 // the lists of the first rules only; the matcher's own walk sees every rule.
 constexpr size_t kRulesWithListTests = 2;
-// Lines after this many rules are not read: a first-match walk is as well
-// tried on a few dozen.
-constexpr size_t kRuleLimit = 32;
+// Lines after this many rules are not read: the first-match walk is as well
+// tried on a few, and every rule built costs more than the walk over it.
+constexpr size_t kRuleLimit = 8;
 constexpr size_t kPieceLimit = 1024;
 constexpr size_t kPageIncludeAll = 1;
 constexpr size_t kPageExcludeOne = 2;
