@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data + 1);
   std::string markup(bytes, strnlen(bytes, size - 1));
   // The markup with its single-byte characters lower-cased.
-  std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
+  CharacterStarts starts = ReferenceCharacterStarts(codePage, markup);
   std::string lower = markup;
   for (size_t i = 0; i < lower.size(); ++i)
     if (starts[i] && starts[i + 1]) lower[i] = ToLowerAscii(lower[i]);

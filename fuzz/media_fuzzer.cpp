@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(strcmp(fast, plain) == 0, "media URL differs from the plain rendering's");
   size_t start = 0, stop = 0;
   Check(ReferenceFindMediaReference(markup.c_str(), &start, &stop), "no reference in the plain rendering");
-  std::vector<bool> starts = ReferenceCharacterStarts(codePage.codePage, markup);
+  CharacterStarts starts = ReferenceCharacterStarts(codePage.codePage, markup);
   Check(starts[start] && starts[stop], "the reference is not whole characters");
   return 0;
 }

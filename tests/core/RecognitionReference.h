@@ -9,11 +9,15 @@
 #include "recognition/CodePage.h"
 #include "recognition/MediaLink.h"
 
+// One flag a byte and one for the end: bytes, not std::vector<bool>, whose
+// bit iterators would cost the fuzz targets more than the code they check.
+using CharacterStarts = std::vector<char>;
+
 // Where each character of text begins, walking from its first byte: a lead
 // byte and the byte after it are one character; in UTF-8 a lead byte and the
 // continuation bytes its sequence calls for, as far as they follow.
-inline std::vector<bool> ReferenceCharacterStarts(const CodePage& codePage, const std::string& text) {
-  std::vector<bool> starts(text.size() + 1, false);
+inline CharacterStarts ReferenceCharacterStarts(const CodePage& codePage, const std::string& text) {
+  CharacterStarts starts(text.size() + 1, false);
   size_t i = 0;
   while (i < text.size()) {
     starts[i] = true;
@@ -38,7 +42,7 @@ inline std::vector<bool> ReferenceCharacterStarts(const CodePage& codePage, cons
 
 // The first position at or after from where needle stands and a character
 // begins; npos when there is none.
-inline size_t ReferenceFindAtStart(const std::string& text, const std::vector<bool>& starts,
+inline size_t ReferenceFindAtStart(const std::string& text, const CharacterStarts& starts,
                                    const std::string& needle, size_t from) {
   for (size_t at = text.find(needle, from); at != std::string::npos; at = text.find(needle, at + 1))
     if (starts[at]) return at;
@@ -48,7 +52,7 @@ inline size_t ReferenceFindAtStart(const std::string& text, const std::vector<bo
 // A copy of the whole markup with its single-byte letters lower-cased,
 // searched for "href=" and the closing quote where characters begin. False: no link.
 // starts: ReferenceCharacterStarts of the markup, for a caller that has them.
-inline bool ReferenceFindAnchorLink(const std::vector<bool>& starts, const std::string& markup,
+inline bool ReferenceFindAnchorLink(const CharacterStarts& starts, const std::string& markup,
                                     std::string* link) {
   if (markup.size() < 2 || markup[0] != '<' || (markup[1] != 'a' && markup[1] != 'A')) return false;
   std::string lower = markup;
@@ -104,7 +108,7 @@ inline bool ReferenceFindAnchorLink(const CodePage& codePage, const std::string&
 }
 
 // starts: ReferenceCharacterStarts of the markup, for a caller that has them.
-inline std::string ReferenceExtractLinkText(const std::vector<bool>& starts, const std::string& markup,
+inline std::string ReferenceExtractLinkText(const CharacterStarts& starts, const std::string& markup,
                                             size_t limit) {
   // The character that begins at i, and where the next one begins.
   auto next = [&](size_t i) {
