@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "component/HeapText.h"
+#include "component/CallBuffer.h"
 #include "floatbar/FloatBar.h"
 #include "handoff/AgentHandOff.h"
 #include "recognition/AnchorLink.h"
@@ -54,7 +54,7 @@ static bool IsCommitFlagTrue(const char* flag) { return flag[0] == '1' && flag[1
 
 nsresult __stdcall KestrixComponent::AddTasks(const nsAString& taskList, const nsAString& commitFlag) {
   size_t listSize = AnsiBufferSize(codePage, taskList.Length()) + 100;
-  HeapText list(listSize);
+  CallBuffer list(callBuffers, listSize);
   if (!list.get()) return NS_OK;
   if (!ConvertToAnsi(taskList, codePage, list.get(), listSize)) return NS_OK;
   char flag[kCommitFlagSize];
@@ -67,7 +67,7 @@ nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, cons
   char page[kPageUrlSize];
   if (!ConvertToAnsi(pageUrl, codePage, page, sizeof page)) return NS_OK;
   size_t markupSize = AnsiBufferSize(codePage, markup.Length()) + 1;
-  HeapText text(markupSize);
+  CallBuffer text(callBuffers, markupSize);
   if (!text.get()) return NS_OK;
   size_t converted = 0;
   if (!ConvertToAnsi(markup, codePage, text.get(), markupSize, &converted)) return NS_OK;

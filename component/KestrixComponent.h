@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "component/CallBuffer.h"
 #include "handoff/TaskList.h"
 #include "install/InstallDirectory.h"
 #include "recognition/CodePage.h"
@@ -98,6 +99,8 @@ public:
   // The system code page as construction found it: how its bytes make
   // characters, for every text function the operations call.
   CodePage codePage;
+  // The markup and task list buffers of the operations, kept warm between calls.
+  CallBufferKeeper callBuffers;
 };
 
 // UTF-16 argument to ANSI text in the system code page (codePage describes

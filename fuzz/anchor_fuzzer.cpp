@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data + 1);
   std::string markup(bytes, strnlen(bytes, size - 1));
   // The markup with its single-byte characters lower-cased.
-  std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
+  CharacterStarts starts = ReferenceCharacterStarts(codePage, markup);
   std::string lower = markup;
   for (size_t i = 0; i < lower.size(); ++i)
     if (starts[i] && starts[i + 1]) lower[i] = ToLowerAscii(lower[i]);
 
   char* link = FindAnchorLink(codePage, markup.c_str(), markup.size());
   std::string plain;
-  bool plainFound = ReferenceFindAnchorLink(codePage, markup, &plain);
+  bool plainFound = ReferenceFindAnchorLink(starts, markup, &plain);
   if (bool(link) != plainFound) abort();
   if (link) {
     if (lower.find(link) == std::string::npos) abort();
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* end = static_cast<const char*>(memchr(text, '\0', limit + 1));
     if (!end) abort();
     if (limit + 1 < sizeof text && text[limit + 1] != '#') abort();
-    if (ReferenceExtractLinkText(codePage, markup, limit) != text) abort();
+    if (ReferenceExtractLinkText(starts, markup, limit) != text) abort();
     // The text is the markup's bytes in their order, some left out.
     size_t at = 0;
     for (const char* c = text; c < end; ++c) {

@@ -2,12 +2,14 @@
 // then page URL and element markup: split at the first NUL, or else after as
 // many bytes as the next byte says, each made well-formed text of that code
 // page. The media URL is terminated, within its limit, and what the plain
-// strstr rendering gives; its reference is whole characters of the markup.
+// strstr rendering gives, which resolves the reference with a resolution of
+// its own; the reference is whole characters of the markup.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "fuzz/FuzzCheck.h"
 #include "recognition/MediaLink.h"
 #include "tests/core/RecognitionReference.h"
 #include "tests/core/TestCodePages.h"
@@ -42,20 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memset(plain, '#', sizeof plain);
   bool fastFound = ExtractMediaLink(page.c_str(), markup.c_str(), markup.size(), fast);
   bool plainFound = ReferenceExtractMediaLink(page.c_str(), markup.c_str(), plain);
-  if (fastFound != plainFound) abort();
+  Check(fastFound == plainFound, "found where the plain rendering did not, or not");
   if (!fastFound) {
-    for (char c : fast)
-      if (c != '#') abort();
+    Check(Filled(fast, sizeof fast, '#'), "output written though no media link was found");
     return 0;
   }
   const char* end = static_cast<const char*>(memchr(fast, '\0', kAbsoluteUrlLimit + 1));
-  if (!end) abort();
-  for (const char* c = end + 1; c < fast + sizeof fast; ++c)
-    if (*c != '#') abort();
-  if (strcmp(fast, plain) != 0) abort();
+  Check(end != nullptr, "media URL not terminated within its limit");
+  Check(Filled(end + 1, size_t(fast + sizeof fast - end - 1), '#'), "written past the terminator");
+  Check(strcmp(fast, plain) == 0, "media URL differs from the plain rendering's");
   size_t start = 0, stop = 0;
-  if (!ReferenceFindMediaReference(markup.c_str(), &start, &stop)) abort();
-  std::vector<bool> starts = ReferenceCharacterStarts(codePage.codePage, markup);
-  if (!starts[start] || !starts[stop]) abort();
+  Check(ReferenceFindMediaReference(markup.c_str(), &start, &stop), "no reference in the plain rendering");
+  CharacterStarts starts = ReferenceCharacterStarts(codePage.codePage, markup);
+  Check(starts[start] && starts[stop], "the reference is not whole characters");
   return 0;
 }

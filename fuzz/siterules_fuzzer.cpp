@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/FuzzCheck.h"
 #include "siterules/ShowPosition.h"
-#include "fuzz/RulesFileInput.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
@@ -18,9 +18,13 @@ namespace {
 constexpr size_t kInputLimit = 1 << 16;
 constexpr size_t kUrlLimit = 2047;
 
-void Check(bool condition, const char* what) { RulesFileInput::Check(condition, what); }
-
 bool Terminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
+
+// A substring test in one library call: std::string::find compares with a
+// memcmp at every candidate, which the fuzzer's hooks make dear.
+bool Contains(const std::string& text, const char* part, size_t length) {
+  return memmem(text.data(), text.size(), part, length) != nullptr;
+}
 
 void CheckList(const MatchList& list, const std::string& input) {
   const MatchEntry* last = nullptr;
@@ -30,7 +34,7 @@ void CheckList(const MatchList& list, const std::string& input) {
     Check(length <= 1023, "entry longer than a line");
     Check(!strchr(entry->text, '"'), "entry holds a double quote");
     Check(!strchr(entry->text, '\n'), "entry holds a line feed");
-    Check(input.find(entry->text) != std::string::npos, "entry is not part of the file");
+    Check(Contains(input, entry->text, length), "entry is not part of the file");
     last = entry;
   }
   Check(list.last == last, "list end is not its last entry");
@@ -38,7 +42,7 @@ void CheckList(const MatchList& list, const std::string& input) {
 
 bool Occurs(const std::string& url, const MatchList& list, bool wantAll) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next) {
-    bool found = url.find(entry->text) != std::string::npos;
+    bool found = Contains(url, entry->text, entry->length);
     if (wantAll && !found) return false;
     if (!wantAll && found) return true;
   }
@@ -73,18 +77,12 @@ std::string Line(const std::string& input, size_t* from) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RulesFileInput::Open("siterules_fuzzer");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kInputLimit) return 0;
   std::string input(reinterpret_cast<const char*>(data), size);
-  RulesFileInput::Write(data, size);
 
   uint32_t set = NewSiteRuleSet();
-  Check(LoadSiteRulesFile(RulesFileInput::Path(), set), "rules file not read");
+  Check(LoadSiteRulesText(input.data(), input.size(), set), "rules text not read");
 
   size_t from = 0;
   std::string page = Line(input, &from);

@@ -1,6 +1,9 @@
-// Input: a whole rules file. Lints it and checks that every finding names a
-// line of the file, in order, and that reading with an observer loads the
-// very rules that reading without one does.
+// Input: a whole rules text. Lints it and checks that every finding names a
+// line of the text, in order, and says what the reader did with that line as
+// an observer of the reading saw it: an ignored line was ignored (and taking
+// it out changes no rule), a cut was a cut, a rule never reached comes after
+// one that holds for the page and link of the input. Reading with an
+// observer loads the very rules that reading without one does.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,18 +11,62 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/RulesFileInput.h"
+#include "fuzz/FuzzCheck.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleLint.h"
 #include "siterules/SiteRuleList.h"
+#include "siterules/SiteRuleMatch.h"
 
 namespace {
 
 constexpr size_t kInputLimit = 1 << 16;
+constexpr size_t kShowPositionKey = kMatchListCount;
+constexpr size_t kFirstLinkList = 4;
 
-void Check(bool condition, const char* what) { RulesFileInput::Check(condition, what); }
+// What the reader did with one piece, as its observer heard it.
+struct PieceSeen {
+  SiteRuleRead read;
+  size_t key;
+  bool continued;
+  bool nulByte;
+  bool blankStart;
+  bool cut;          // a header's name or a single value
+  bool droppedOne;   // a list piece of one character dropped
+  bool capitalKept;  // a list entry with a capital letter kept
+  size_t rule;       // the rule it belongs to: headers so far
+};
 
-class Silent : public SiteRuleFileObserver {};
+class Record : public SiteRuleFileObserver {
+public:
+  void OnLine(const SiteRuleLine& line) override {
+    if (!line.continued) lineStart.push_back(pieces.size());
+    if (line.read == SiteRuleRead::kHeader) ++headers;
+    bool blank = line.length > 0 && strchr(" \t\r\v\f", line.text[0]);
+    pieces.push_back(
+        {line.read, line.key, line.continued, line.nulByte, blank, false, false, false, headers});
+    text = line.text;
+  }
+  void OnHeader(const char*, bool cut) override { pieces.back().cut = cut; }
+  void OnListPiece(size_t column, size_t length, bool kept) override {
+    if (!kept && length == 1) pieces.back().droppedOne = true;
+    for (size_t i = column; kept && i < column + length; ++i)
+      if (text[i] >= 'A' && text[i] <= 'Z') pieces.back().capitalKept = true;
+  }
+  void OnSingleValue(size_t, const char*, bool cut) override { pieces.back().cut = pieces.back().cut || cut; }
+
+  // Pieces of line (from 1): [begin, end) of pieces.
+  size_t Begin(size_t line) const { return lineStart[line - 1]; }
+  size_t End(size_t line) const { return line < lineStart.size() ? lineStart[line] : pieces.size(); }
+  const PieceSeen& First(size_t line) const { return pieces[Begin(line)]; }
+  size_t Lines() const { return lineStart.size(); }
+
+  std::vector<PieceSeen> pieces;
+  std::vector<size_t> lineStart;
+  size_t headers = 0;
+
+private:
+  const char* text = nullptr;
+};
 
 std::string Describe(uint32_t set) {
   std::string text;
@@ -38,39 +85,141 @@ std::string Describe(uint32_t set) {
   return text;
 }
 
-std::string Load(SiteRuleFileObserver* observer) {
+std::string Load(const std::string& input, SiteRuleFileObserver* observer) {
   uint32_t set = NewSiteRuleSet();
-  Check(LoadSiteRulesFile(RulesFileInput::Path(), set, observer), "rules file not read");
+  Check(LoadSiteRulesText(input.data(), input.size(), set, observer), "rules text not read");
   std::string rules = Describe(set);
   ClearSiteRules(set);
   return rules;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RulesFileInput::Open("siterules_lint_fuzzer");
-  return 0;
+bool Ignored(const PieceSeen& piece) {
+  return piece.read == SiteRuleRead::kBeforeHeader || piece.read == SiteRuleRead::kNoKey;
 }
+
+// A finding that its line is ignored.
+bool SaysIgnored(const SiteRuleFinding& finding, const Record& record) {
+  const char* kind = finding.kind;
+  if (!strcmp(kind, kLintBeforeHeader) || !strcmp(kind, kLintIndented) || !strcmp(kind, kLintLetterCase))
+    return true;
+  return !strcmp(kind, kLintUnknownKey) && record.First(finding.line).read == SiteRuleRead::kNoKey;
+}
+
+// The rules that the headers on line begin (a long line may hold several).
+std::vector<const SiteRule*> RulesOfLine(const Record& record, size_t line, uint32_t set) {
+  std::vector<const SiteRule*> found;
+  for (size_t i = record.Begin(line); i < record.End(line); ++i) {
+    if (record.pieces[i].read != SiteRuleRead::kHeader) continue;
+    size_t index = record.pieces[i].rule;
+    for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next)
+      if (rule->set == set && --index == 0) found.push_back(rule);
+  }
+  return found;
+}
+
+// Whether the finding says of its line what the reader did with it.
+bool Truthful(const SiteRuleFinding& finding, const Record& record) {
+  const char* kind = finding.kind;
+  if (!strcmp(kind, kLintNoSection)) return record.headers == 0;
+  if (finding.line > record.Lines()) return false;
+  const PieceSeen& first = record.First(finding.line);
+  bool listKey = first.read == SiteRuleRead::kKey && first.key < kMatchListCount;
+  if (!strcmp(kind, kLintBeforeHeader)) return first.read == SiteRuleRead::kBeforeHeader;
+  if (!strcmp(kind, kLintIndented)) return Ignored(first) && first.blankStart;
+  if (!strcmp(kind, kLintLetterCase)) return first.read == SiteRuleRead::kNoKey;
+  if (!strcmp(kind, kLintUnknownKey))
+    return first.read == SiteRuleRead::kNoKey || first.read == SiteRuleRead::kKey;
+  if (!strcmp(kind, kLintShortEntry)) return listKey && first.droppedOne;
+  if (!strcmp(kind, kLintCapitalLetters)) return listKey && first.key >= kFirstLinkList && first.capitalKept;
+  if (!strcmp(kind, kLintStrayEntry)) return listKey;
+  if (!strcmp(kind, kLintUnclosedQuote) || !strcmp(kind, kLintUnquoted) || !strcmp(kind, kLintSpacing))
+    return first.read == SiteRuleRead::kKey;
+  if (!strcmp(kind, kLintCut)) return first.cut;
+  if (!strcmp(kind, kLintLongLine)) return record.End(finding.line) - record.Begin(finding.line) > 1;
+  if (!strcmp(kind, kLintNulByte)) return first.nulByte;
+  if (!strcmp(kind, kLintShowPosition))
+    return first.read == SiteRuleRead::kKey && first.key == kShowPositionKey;
+  if (!strcmp(kind, kLintRepeatedKey)) {
+    if (first.read != SiteRuleRead::kKey || first.key < kMatchListCount) return false;
+    for (size_t i = 0; i < record.Begin(finding.line); ++i) {
+      const PieceSeen& earlier = record.pieces[i];
+      if (earlier.rule == first.rule && earlier.read == SiteRuleRead::kKey && earlier.key == first.key)
+        return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+// "... rule [name] on line N comes first ...": N.
+size_t EarlierLine(const std::string& message) {
+  size_t at = message.rfind(" on line ");
+  if (at == std::string::npos) return 0;
+  return size_t(strtoul(message.c_str() + at + 9, nullptr, 10));
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+// The input without the given line, its line feed included.
+std::string WithoutLine(const std::string& input, size_t line) {
+  size_t start = 0;
+  for (size_t n = 1; n < line; ++n) start = input.find('\n', start) + 1;
+  size_t end = input.find('\n', start);
+  return input.substr(0, start) + (end == std::string::npos ? "" : input.substr(end + 1));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kInputLimit) return 0;
-  RulesFileInput::Write(data, size);
+  std::string input(reinterpret_cast<const char*>(data), size);
 
-  Silent silent;
-  Check(Load(nullptr) == Load(&silent), "an observer changed what was loaded");
+  std::string rules = Load(input, nullptr);
+  Record record;
+  uint32_t set = NewSiteRuleSet();
+  Check(LoadSiteRulesText(input.data(), input.size(), set, &record), "rules text not read");
+  Check(Describe(set) == rules, "an observer changed what was loaded");
 
-  size_t lines = 1;
-  for (size_t i = 0; i + 1 < size; ++i)
-    if (data[i] == '\n') ++lines;
   std::vector<SiteRuleFinding> findings;
-  Check(LintSiteRulesFile(RulesFileInput::Path(), &findings), "lint could not read the file");
+  Check(LintSiteRulesText(input.data(), input.size(), &findings), "lint could not read the text");
+  std::string page = input.substr(0, strnlen(input.c_str(), 256));
+  std::string link = Lower(input.substr(page.size() < size ? page.size() + 1 : size, 256));
+  link.resize(strnlen(link.c_str(), link.size()));
   size_t previous = 1;
+  bool ignoredTried = false;
   for (const SiteRuleFinding& finding : findings) {
-    Check(finding.line >= previous && finding.line <= lines, "finding outside the file or out of order");
+    size_t lines = record.Lines() > 0 ? record.Lines() : 1;
+    Check(finding.line >= previous && finding.line <= lines, "finding outside the text or out of order");
     Check(finding.kind && finding.kind[0] && !finding.message.empty(), "finding without kind or message");
     previous = finding.line;
+    if (!strcmp(finding.kind, kLintUnreachable)) {
+      // Its line begins a rule, and the line it names begins one that holds for any page and link.
+      Check(!RulesOfLine(record, finding.line, set).empty(), "unreachable: no rule on its line");
+      size_t earlier = EarlierLine(finding.message);
+      Check(earlier >= 1 && earlier <= finding.line, "unreachable: the earlier rule's line");
+      bool holds = false;
+      for (const SiteRule* rule : RulesOfLine(record, earlier, set)) {
+        bool all = true;
+        for (const std::string& url : {std::string(), link})
+          all = all && EvaluateSiteRule(*rule, page.c_str(), url.c_str()).failed == kMatchListCount &&
+                EvaluateSiteRule(*rule, "", url.c_str()).failed == kMatchListCount;
+        holds = holds || all;
+      }
+      Check(holds, "unreachable: the earlier rule does not hold for every page and link");
+      continue;
+    }
+    Check(Truthful(finding, record), finding.kind);
+    // A line said to be ignored can go without changing any rule; tried once an input.
+    if (!ignoredTried && SaysIgnored(finding, record)) {
+      ignoredTried = true;
+      Check(Load(WithoutLine(input, finding.line), nullptr) == rules, "an ignored line made a rule");
+    }
   }
+  ClearSiteRules(set);
   Check(FirstSiteRule() == nullptr, "lint left rules loaded");
   return 0;
 }

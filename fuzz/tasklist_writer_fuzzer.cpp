@@ -17,15 +17,21 @@ static void Check(bool condition) {
   if (!condition) abort();
 }
 
+// ASan's strstr check measures the whole rest of the list at every field,
+// which makes a long list quadratic; the lists here are always terminated.
+extern "C" const char* __asan_default_options() { return "intercept_strstr=0"; }
+
 static std::vector<std::string> Lines(const uint8_t* data, size_t size) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == '\n')
-      lines.emplace_back();
-    else
-      lines.back().push_back(char(data[i]));
+  std::vector<std::string> lines;
+  const char* text = reinterpret_cast<const char*>(data);
+  size_t start = 0;
+  while (true) {
+    const void* feed = memchr(text + start, '\n', size - start);
+    size_t end = feed ? size_t(static_cast<const char*>(feed) - text) : size;
+    lines.emplace_back(text + start, end - start);
+    if (!feed) return lines;
+    start = end + 1;
   }
-  return lines;
 }
 
 // Whether the reader would give text back unchanged as a field of at most limit bytes.

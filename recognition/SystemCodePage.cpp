@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 CodePage SystemCodePage() {
@@ -46,6 +47,59 @@ static int ConvertEncodingLacking(const wchar_t* text, int length, char* destina
   return written;
 }
 
+// Copies the ASCII units of text from *at on, as far as they go, to
+// destination + *written within room; false when they do not fit. Four units
+// a step, as two words: a byte loop costs more than the platform's own
+// conversion.
+static bool CopyAscii(const wchar_t* text, int length, int* at, char* destination, int* written, int room) {
+  int i = *at;
+  int w = *written;
+  while (length - i >= 4 && room - w >= 4) {
+    uint32_t low, high;
+    memcpy(&low, text + i, sizeof low);
+    memcpy(&high, text + i + 2, sizeof high);
+    if ((low | high) & 0xFF80FF80u) break;
+    uint32_t bytes =
+        (low & 0xFF) | ((low >> 8) & 0xFF00) | ((high & 0xFF) << 16) | ((high << 8) & 0xFF000000u);
+    memcpy(destination + w, &bytes, sizeof bytes);
+    i += 4;
+    w += 4;
+  }
+  for (; i < length && text[i] < 0x80; ++i) {
+    if (w == room) return false;
+    destination[w++] = char(text[i]);
+  }
+  *at = i;
+  *written = w;
+  return true;
+}
+
+// Wine's WideCharToMultiByte takes a path about ten times slower once it is
+// asked for WC_NO_BEST_FIT_CHARS or whether a character was lacking, which
+// for a megabyte of markup costs more than all else the element check does.
+// ASCII, the same in every ANSI code page, is therefore copied straight, and
+// only the runs of other characters between go through the platform. 0 when
+// room does not hold it all or the platform fails.
+static int ConvertByRuns(const wchar_t* text, int length, char* destination, int room) {
+  int written = 0;
+  int i = 0;
+  while (i < length) {
+    if (!CopyAscii(text, length, &i, destination, &written, room)) return 0;
+    if (i == length) break;
+    int start = i;
+    while (i < length && text[i] >= 0x80) ++i;
+    BOOL lacking = FALSE;
+    int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text + start, i - start,
+                                    destination + written, room - written, nullptr, &lacking);
+    if (count <= 0) return 0;
+    if (lacking)
+      count = ConvertEncodingLacking(text + start, i - start, destination + written, room - written);
+    if (count <= 0) return 0;
+    written += count;
+  }
+  return written;
+}
+
 bool ConvertToSystemCodePage(const CodePage& codePage, const wchar_t* text, size_t length, char* destination,
                              size_t destinationSize, size_t* convertedLength) {
   if (!text || length < 1 || length > INT_MAX || !destination || destinationSize < 2) return false;
@@ -58,10 +112,7 @@ bool ConvertToSystemCodePage(const CodePage& codePage, const wchar_t* text, size
     // UTF-8 has every character; the platform takes neither flags nor a default character for it.
     written = WideCharToMultiByte(CP_ACP, 0, text, int(length), destination, int(room), nullptr, nullptr);
   } else {
-    BOOL lacking = FALSE;
-    written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, int(length), destination, int(room),
-                                  nullptr, &lacking);
-    if (written > 0 && lacking) written = ConvertEncodingLacking(text, int(length), destination, int(room));
+    written = ConvertByRuns(text, int(length), destination, int(room));
   }
   if (written <= 0) return false;
   destination[written] = '\0';

@@ -22,6 +22,7 @@ constexpr char kReadMode[] = "r";
 
 // A longer line arrives in pieces, each handled as a line of its own.
 constexpr size_t kLineSize = 1024;
+constexpr size_t kChunkSize = 8192;
 constexpr size_t kPieceLimit = 1024;
 constexpr size_t kSkippedAfterKey = 2;
 
@@ -51,14 +52,11 @@ const char* AfterKey(const char* line, size_t lineLength, size_t keyLength, size
   return line + (start < lineLength ? start : lineLength);
 }
 
+// The entry and its text are one block, freed by FreeMatchList.
 void AppendEntry(MatchList* list, const char* text, size_t length) {
-  MatchEntry* entry = static_cast<MatchEntry*>(malloc(sizeof(MatchEntry)));
+  MatchEntry* entry = static_cast<MatchEntry*>(malloc(sizeof(MatchEntry) + length + 1));
   if (!entry) return;
-  entry->text = static_cast<char*>(malloc(length + 1));
-  if (!entry->text) {
-    free(entry);
-    return;
-  }
+  entry->text = reinterpret_cast<char*>(entry + 1);
   memcpy(entry->text, text, length + 1);
   entry->next = nullptr;
   entry->length = length;
@@ -102,63 +100,70 @@ void ApplyKey(SiteRule* rule, size_t key, const char* line, size_t lineLength,
   if (observer) observer->OnSingleValue(size_t(value - line), field, *stop != '"' && *stop != '\0');
 }
 
-// For an observer the buffer is cleared first, so that the line's end can be
-// found behind a NUL byte, where strlen stops.
-bool ReadPiece(char* line, FILE* file, bool observed) {
-  if (observed) memset(line, 0, kLineSize);
-  return fgets(line, int(kLineSize), file) != nullptr;
-}
+// The pieces of a rules text as fgets reads them from a file: at most
+// kLineSize - 1 bytes, ending after the first line feed. A file comes in
+// through a chunk of the reader's own, so that a file and a text in memory
+// take the same path from here on.
+class PieceReader {
+public:
+  PieceReader(const char* text, size_t size) : at(text), end(text + size) {}
+  explicit PieceReader(FILE* file) : file(file), at(chunk), end(chunk) {}
+  PieceReader(const PieceReader&) = delete;
+  PieceReader& operator=(const PieceReader&) = delete;
 
-}  // namespace
-
-const char* SiteRuleKeyName(size_t key) {
-  if (key < kMatchListCount) return kMatchListFields[key].name;
-  if (key < kSiteRuleKeyCount) return kTextKeys[key - kMatchListCount].name;
-  return "";
-}
-
-size_t SiteRuleKeyLimit(size_t key) {
-  if (key < kMatchListCount || key >= kSiteRuleKeyCount) return 0;
-  return kTextKeys[key - kMatchListCount].limit;
-}
-
-size_t FindSiteRuleKey(const char* line) {
-  for (size_t key = 0; key < kSiteRuleKeyCount; ++key)
-    if (KeyLength(line, SiteRuleKeyName(key))) return key;
-  return kSiteRuleKeyCount;
-}
-
-const char* CopyUntil(char* destination, const char* source, char delimiter, size_t limit) {
-  size_t count = 0;
-  while (count < limit && source[count] != '\0' && source[count] != delimiter) {
-    destination[count] = source[count];
-    ++count;
+  // The next piece into line (kLineSize bytes), terminated; *size counts its
+  // bytes, NUL bytes among them. False at the end of the text.
+  bool Next(char* line, size_t* size) {
+    if (file && size_t(end - at) < kLineSize - 1) Fill();
+    if (at == end) return false;
+    size_t room = size_t(end - at) < kLineSize - 1 ? size_t(end - at) : kLineSize - 1;
+    const char* feed = static_cast<const char*>(memchr(at, '\n', room));
+    size_t taken = feed ? size_t(feed - at) + 1 : room;
+    memcpy(line, at, taken);
+    line[taken] = '\0';
+    at += taken;
+    *size = taken;
+    return true;
   }
-  destination[count] = '\0';
-  return source + count;
-}
+  bool Failed() const { return file && ferror(file); }
 
-void ParseMatchList(const char* value, MatchList* list) { ParsePieces(value, list, nullptr, 0); }
+private:
+  // Keeps what is left at the chunk's start and reads on behind it.
+  void Fill() {
+    if (ended) return;
+    size_t left = size_t(end - at);
+    memmove(chunk, at, left);
+    at = chunk;
+    end = chunk + left;
+    while (end < chunk + sizeof chunk) {
+      size_t got = fread(chunk + (end - chunk), 1, sizeof chunk - size_t(end - chunk), file);
+      if (got == 0) {
+        ended = true;
+        return;
+      }
+      end += got;
+    }
+  }
 
-bool LoadSiteRulesFile(const char* path, uint32_t set) { return LoadSiteRulesFile(path, set, nullptr); }
+  FILE* file = nullptr;
+  bool ended = false;
+  const char* at;
+  const char* end;
+  char chunk[kChunkSize];
+};
 
-bool LoadSiteRulesFile(const char* path, uint32_t set, SiteRuleFileObserver* observer) {
-  if (!path) return false;
-  StdioFile file(fopen(path, kReadMode));
-  if (!file.get()) return false;
-
+bool LoadPieces(PieceReader& reader, uint32_t set, SiteRuleFileObserver* observer) {
   SiteRule* rule = nullptr;
   char line[kLineSize];
+  size_t read = 0;
   SiteRuleLine seen = {};
   bool lineEnded = true;
-  while (ReadPiece(line, file.get(), observer != nullptr)) {
+  while (reader.Next(line, &read)) {
     size_t length = strlen(line);
     if (observer) {
-      size_t read = sizeof line - 1;
-      while (read > length && line[read - 1] == '\0') --read;
       seen.continued = !lineEnded;
       if (lineEnded) ++seen.number;
-      lineEnded = read > 0 && line[read - 1] == '\n';
+      lineEnded = line[read - 1] == '\n';
       seen.text = line;
       seen.nulByte = read > length;
     }
@@ -201,5 +206,53 @@ bool LoadSiteRulesFile(const char* path, uint32_t set, SiteRuleFileObserver* obs
     if (key < kSiteRuleKeyCount) ApplyKey(rule, key, line, length, observer);
   }
   AppendSiteRule(rule, set);
-  return !ferror(file.get());
+  return !reader.Failed();
+}
+
+}  // namespace
+
+const char* SiteRuleKeyName(size_t key) {
+  if (key < kMatchListCount) return kMatchListFields[key].name;
+  if (key < kSiteRuleKeyCount) return kTextKeys[key - kMatchListCount].name;
+  return "";
+}
+
+size_t SiteRuleKeyLimit(size_t key) {
+  if (key < kMatchListCount || key >= kSiteRuleKeyCount) return 0;
+  return kTextKeys[key - kMatchListCount].limit;
+}
+
+size_t FindSiteRuleKey(const char* line) {
+  for (size_t key = 0; key < kSiteRuleKeyCount; ++key) {
+    const char* name = SiteRuleKeyName(key);
+    if (line[0] == name[0] && KeyLength(line, name)) return key;
+  }
+  return kSiteRuleKeyCount;
+}
+
+const char* CopyUntil(char* destination, const char* source, char delimiter, size_t limit) {
+  size_t count = strnlen(source, limit);
+  const char* stop = static_cast<const char*>(memchr(source, delimiter, count));
+  if (stop) count = size_t(stop - source);
+  memcpy(destination, source, count);
+  destination[count] = '\0';
+  return source + count;
+}
+
+void ParseMatchList(const char* value, MatchList* list) { ParsePieces(value, list, nullptr, 0); }
+
+bool LoadSiteRulesFile(const char* path, uint32_t set) { return LoadSiteRulesFile(path, set, nullptr); }
+
+bool LoadSiteRulesFile(const char* path, uint32_t set, SiteRuleFileObserver* observer) {
+  if (!path) return false;
+  StdioFile file(fopen(path, kReadMode));
+  if (!file.get()) return false;
+  PieceReader reader(file.get());
+  return LoadPieces(reader, set, observer);
+}
+
+bool LoadSiteRulesText(const char* text, size_t size, uint32_t set, SiteRuleFileObserver* observer) {
+  if (!text && size) return false;
+  PieceReader reader(text ? text : "", size);
+  return LoadPieces(reader, set, observer);
 }

@@ -68,3 +68,8 @@ protected:
 
 // As above, telling observer (may be null) about every piece.
 bool LoadSiteRulesFile(const char* path, uint32_t set, SiteRuleFileObserver* observer);
+
+// The same reading over size bytes of text in memory, as a file's contents
+// arrive from a text-mode read (the file reader hands its bytes to the same
+// line reader). False only for a missing text of some size.
+bool LoadSiteRulesText(const char* text, size_t size, uint32_t set, SiteRuleFileObserver* observer = nullptr);

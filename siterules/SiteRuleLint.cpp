@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "siterules/ShowPosition.h"
 #include "siterules/SiteRuleFile.h"
@@ -26,7 +27,7 @@ bool IsNameCharacter(char c) {
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 char FoldAscii(char c) { return IsCapital(c) ? char(c - 'A' + 'a') : c; }
 
-bool HasCapital(const std::string& text) { return std::any_of(text.begin(), text.end(), IsCapital); }
+bool HasCapital(const char* text, size_t size) { return std::any_of(text, text + size, IsCapital); }
 
 std::string Quoted(const std::string& text) {
   if (text.size() <= kQuotedLimit) return "\"" + text + "\"";
@@ -35,12 +36,12 @@ std::string Quoted(const std::string& text) {
 
 std::string KeyNamed(size_t key) { return std::string("\"") + SiteRuleKeyName(key) + "\""; }
 
-// The key that text begins with in some letter case, or kSiteRuleKeyCount.
-size_t KeyInAnyCase(const std::string& text) {
+// The key that text (size bytes) begins with in some letter case, or kSiteRuleKeyCount.
+size_t KeyInAnyCase(const char* text, size_t size) {
   for (size_t key = 0; key < kSiteRuleKeyCount; ++key) {
     const char* name = SiteRuleKeyName(key);
     size_t length = strlen(name);
-    if (text.size() < length) continue;
+    if (size < length) continue;
     size_t i = 0;
     while (i < length && FoldAscii(text[i]) == FoldAscii(name[i])) ++i;
     if (i == length) return key;
@@ -48,21 +49,21 @@ size_t KeyInAnyCase(const std::string& text) {
   return kSiteRuleKeyCount;
 }
 
-// "Name =" at the start of text: the name, else empty.
-std::string KeyLikeName(const std::string& text) {
+// "Name =" at the start of text (size bytes): the length of the name, else 0.
+size_t KeyLikeName(const char* text, size_t size) {
   size_t end = 0;
-  while (end < text.size() && IsNameCharacter(text[end])) ++end;
+  while (end < size && IsNameCharacter(text[end])) ++end;
   size_t at = end;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  if (end == 0 || at >= text.size() || text[at] != '=') return "";
-  return text.substr(0, end);
+  while (at < size && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (end == 0 || at >= size || text[at] != '=') return 0;
+  return end;
 }
 
-std::vector<size_t> QuotesFrom(const std::string& text, size_t from) {
-  std::vector<size_t> quotes;
-  for (size_t at = from; at < text.size(); ++at)
-    if (text[at] == '"') quotes.push_back(at);
-  return quotes;
+// The positions of the double quotes of text from from on, into quotes.
+void QuotesFrom(const std::string& text, size_t from, std::vector<size_t>* quotes) {
+  quotes->clear();
+  for (size_t at = text.find('"', from); at != std::string::npos; at = text.find('"', at + 1))
+    quotes->push_back(at);
 }
 
 // What a key line's author wrote after the key name, without '=' and the blanks around it.
@@ -88,7 +89,7 @@ bool HoldsForEverything(const SiteRule& rule) {
     const MatchList& list = rule.*kMatchListFields[condition].list;
     bool anyCapital = false, allCapital = true;
     for (const MatchEntry* entry = list.first; entry; entry = entry->next) {
-      bool capital = HasCapital(entry->text);
+      bool capital = HasCapital(entry->text, entry->length);
       anyCapital = anyCapital || capital;
       allCapital = allCapital && capital;
     }
@@ -123,6 +124,20 @@ struct Piece {
   size_t singleColumn = 0;
   std::string stored;
   bool storedCut = false;
+
+  // Empty again, keeping the room of its texts for the next piece.
+  void Reset() {
+    line = {};
+    text.clear();
+    present = false;
+    name.clear();
+    nameCut = false;
+    pieces.clear();
+    hasSingle = false;
+    singleColumn = 0;
+    stored.clear();
+    storedCut = false;
+  }
 };
 
 struct RuleSeen {
@@ -138,7 +153,7 @@ public:
   void OnLine(const SiteRuleLine& line) override {
     Analyse();
     if (!line.continued) FlushLine();
-    piece = Piece();
+    piece.Reset();
     piece.present = true;
     piece.line = line;
     piece.text.assign(line.text, line.length);
@@ -199,7 +214,8 @@ private:
       for (size_t i = 0; i < effects.size(); ++i) message += (i ? ", " : ": ") + effects[i];
       Add(lineNumber, kLintLongLine, message);
     } else {
-      findings->insert(findings->end(), pending.begin(), pending.end());
+      findings->insert(findings->end(), std::make_move_iterator(pending.begin()),
+                       std::make_move_iterator(pending.end()));
     }
     pending.clear();
     effects.clear();
@@ -280,8 +296,11 @@ private:
     if (AllBlank(text)) return;
     size_t lead = 0;
     while (IsBlank(text[lead])) ++lead;
-    std::string rest = text.substr(lead);
-    bool keyLine = KeyInAnyCase(rest) < kSiteRuleKeyCount || !KeyLikeName(rest).empty();
+    const char* rest = text.c_str() + lead;
+    size_t restSize = text.size() - lead;
+    size_t key = KeyInAnyCase(rest, restSize);
+    size_t nameLength = KeyLikeName(rest, restSize);
+    bool keyLine = key < kSiteRuleKeyCount || nameLength > 0;
     if (lead > 0) {
       if (rest[0] == ';' || rest[0] == '#') return;
       if (rest[0] == '[')
@@ -296,15 +315,14 @@ private:
       if (keyLine) Pending(kLintBeforeHeader, "key line before the first section header is ignored");
       return;
     }
-    size_t key = KeyInAnyCase(rest);
     if (key < kSiteRuleKeyCount) {
-      std::string written = rest.substr(0, strlen(SiteRuleKeyName(key)));
+      std::string written(rest, strlen(SiteRuleKeyName(key)));
       return Pending(
           kLintLetterCase,
           Quoted(written) + " is ignored: key names are case-sensitive (the key is " + KeyNamed(key) + ")");
     }
-    std::string name = KeyLikeName(rest);
-    if (!name.empty()) Pending(kLintUnknownKey, "unknown key " + Quoted(name) + " is ignored");
+    if (nameLength > 0)
+      Pending(kLintUnknownKey, "unknown key " + Quoted(std::string(rest, nameLength)) + " is ignored");
   }
 
   void Key() {
@@ -333,7 +351,8 @@ private:
 
   void List(size_t key, size_t keyLength) {
     const std::string& text = piece.text;
-    std::vector<size_t> quotes = QuotesFrom(text, keyLength);
+    std::vector<size_t>& quotes = quoteAt;
+    QuotesFrom(text, keyLength, &quotes);
     if (quotes.empty()) {
       std::string written = WrittenValue(text, keyLength);
       if (written.empty()) return;
@@ -342,7 +361,7 @@ private:
       return;
     }
     for (const ListPiece& p : piece.pieces) {
-      std::string entry = text.substr(p.column, p.length);
+      auto entry = [&] { return text.substr(p.column, p.length); };
       size_t before = size_t(std::lower_bound(quotes.begin(), quotes.end(), p.column) - quotes.begin());
       if (before % 2 == 1) {
         size_t opening = quotes[before - 1] + 1;
@@ -351,14 +370,14 @@ private:
           Pending(kLintSpacing, "the reader skips the two characters after " + KeyNamed(key) +
                                     " unseen, where '=' and '\"' belong: the quoted value " +
                                     Quoted(text.substr(opening, closing - opening)) + " is read as " +
-                                    Quoted(entry) + (p.kept ? "" : " and dropped"));
+                                    Quoted(entry()) + (p.kept ? "" : " and dropped"));
           continue;
         }
         if (!p.kept && p.length == 1)
-          Pending(kLintShortEntry, "one-character entry " + Quoted(entry) +
+          Pending(kLintShortEntry, "one-character entry " + Quoted(entry()) +
                                        " is dropped: an entry needs two or more characters");
-        if (p.kept && key >= 4 && HasCapital(entry))
-          Pending(kLintCapitalLetters, "entry " + Quoted(entry) +
+        if (p.kept && key >= 4 && HasCapital(text.c_str() + p.column, p.length))
+          Pending(kLintCapitalLetters, "entry " + Quoted(entry()) +
                                            " has capital letters and never occurs in a link, which is always "
                                            "lower-cased, " +
                                            kCapitalConsequence[key - 4]);
@@ -368,13 +387,13 @@ private:
       bool quoteAfter = quotes.back() >= p.column + p.length;
       if (before > 0 && quoteAfter)
         Pending(kLintStrayEntry,
-                "separator " + Quoted(entry) + " between quoted values becomes an entry of its own");
+                "separator " + Quoted(entry()) + " between quoted values becomes an entry of its own");
       else if (before > 0)
         Pending(kLintStrayEntry,
-                "text " + Quoted(entry) + " after the last quote becomes an entry of its own");
+                "text " + Quoted(entry()) + " after the last quote becomes an entry of its own");
       else
         Pending(kLintStrayEntry,
-                "text " + Quoted(entry) + " before the first quote becomes an entry of its own");
+                "text " + Quoted(entry()) + " before the first quote becomes an entry of its own");
     }
     if (quotes.size() % 2 == 1)
       Pending(kLintUnclosedQuote, "no closing double quote: the last value runs to the end of the line");
@@ -383,7 +402,8 @@ private:
   void Single(size_t key, size_t keyLength) {
     if (!piece.hasSingle) return;
     const std::string& text = piece.text;
-    std::vector<size_t> quotes = QuotesFrom(text, keyLength);
+    std::vector<size_t>& quotes = quoteAt;
+    QuotesFrom(text, keyLength, &quotes);
     if (quotes.empty()) {
       std::string written = WrittenValue(text, keyLength);
       if (!written.empty() && written != piece.stored)
@@ -435,20 +455,34 @@ private:
   bool longLine = false;
   std::vector<std::string> effects;
   std::vector<SiteRuleFinding> pending;
+  std::vector<size_t> quoteAt;  // of the key line in hand
 };
 
-}  // namespace
-
-bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings) {
+template <typename Load>
+bool Lint(Load load, std::vector<SiteRuleFinding>* findings) {
   std::vector<SiteRuleFinding> found;
   Linter linter(&found);
   uint32_t set = NewSiteRuleSet();
-  bool read = LoadSiteRulesFile(path, set, &linter);
+  bool read = load(set, &linter);
   if (read) linter.Finish(FirstSiteRule(), set);
   ClearSiteRules(set);
   if (!read) return false;
   std::stable_sort(found.begin(), found.end(),
                    [](const SiteRuleFinding& a, const SiteRuleFinding& b) { return a.line < b.line; });
-  findings->insert(findings->end(), found.begin(), found.end());
+  findings->insert(findings->end(), std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
   return true;
+}
+
+}  // namespace
+
+bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings) {
+  return Lint([path](uint32_t set, Linter* linter) { return LoadSiteRulesFile(path, set, linter); },
+              findings);
+}
+
+bool LintSiteRulesText(const char* text, size_t size, std::vector<SiteRuleFinding>* findings) {
+  return Lint(
+      [text, size](uint32_t set, Linter* linter) { return LoadSiteRulesText(text, size, set, linter); },
+      findings);
 }

@@ -35,3 +35,5 @@ constexpr char kLintNoSection[] = "no-section";
 // cleared again before returning, and appends its findings in line order.
 // False, with nothing appended, when the file cannot be opened or read.
 bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings);
+// The same over size bytes of rules text in memory (LoadSiteRulesText).
+bool LintSiteRulesText(const char* text, size_t size, std::vector<SiteRuleFinding>* findings);

@@ -57,8 +57,7 @@ void FreeMatchList(MatchList* list) {
   MatchEntry* entry = list->first;
   while (entry) {
     MatchEntry* next = entry->next;
-    free(entry->text);
-    free(entry);
+    free(entry);  // its text with it
     entry = next;
   }
   list->first = nullptr;

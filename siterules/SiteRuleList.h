@@ -8,7 +8,8 @@
 
 #include "siterules/PairSignature.h"
 
-// Entries and their texts are malloc'd; FreeMatchList gives them back.
+// Each entry is one malloc'd block with its text behind it; FreeMatchList
+// gives them back.
 // length and pairs describe text, for the matcher.
 struct MatchEntry {
   char* text;

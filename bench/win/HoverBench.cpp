@@ -355,12 +355,40 @@ bool RunAddTasks(XpcomHost& host, StandInAgentHandle& agent) {
   return quiet;
 }
 
+// What one component holds between element checks: the private bytes of the
+// process after each stage, the component's share being the difference.
+bool RunHeldMemory(XpcomHost& host) {
+  ComponentUnderTest component(host, 50, kEveryPage);
+  if (!component.get()) return false;
+  HostString page(Wide(kPage));
+  std::vector<HostString> markups;
+  for (size_t bytes : {size_t(200), size_t(64) << 10, size_t(1) << 20})
+    markups.emplace_back(Wide(MakeMarkup(kPlain, bytes)));
+  size_t start = MemoryCounters().PagefileUsage;
+  printf(
+      "\nMemory held between calls by one component (private bytes of the process, growth since the "
+      "component was made)\n");
+  auto report = [&](const char* stage) {
+    printf("  %-44s %8zu KiB\n", stage, size_t(MemoryCounters().PagefileUsage - start) >> 10);
+  };
+  component.get()->CheckElement(page, markups[0]);
+  report("after one 200 B call");
+  component.get()->CheckElement(page, markups[2]);
+  report("after one 1 MiB call");
+  for (int call = 0; call < 300; ++call) component.get()->CheckElement(page, markups[call % 3]);
+  report("after 300 more calls of 200 B, 64 KiB, 1 MiB");
+  for (int call = 0; call < 3000; ++call) component.get()->CheckElement(page, markups[call % 2]);
+  report("after 3,000 more calls of 200 B and 64 KiB");
+  return true;
+}
+
 void PrintTargets(const std::vector<Row>& rows) {
   printf("\nTargets (medians; ratios to the baseline of the same case)\n");
   for (const Row& row : rows) {
     if (row.bytes < (64u << 10)) continue;
-    double limit = row.kind == kMedia || row.kind == kPlain ? 3 : 4;
-    printf("  %-50s %7.2fx, at most %.0fx: %s\n", row.name.c_str(), row.Ratio(), limit,
+    // A megabyte of markup touches warm pages of the kept buffer.
+    double limit = row.bytes >= (1u << 20) ? 1.5 : row.kind == kMedia || row.kind == kPlain ? 3 : 4;
+    printf("  %-50s %7.2fx, at most %.1fx: %s\n", row.name.c_str(), row.Ratio(), limit,
            row.Ratio() <= limit ? "met" : "MISSED");
   }
   for (Shape shape : {kPerSite, kEveryPage}) {
@@ -431,6 +459,7 @@ int main() {
     PrintRow(row);
   }
   PrintTargets(rows);
+  if (!RunHeldMemory(host)) return 1;
   fflush(stdout);
   host.ReleaseModule();
   return 0;

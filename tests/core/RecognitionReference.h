@@ -9,11 +9,15 @@
 #include "recognition/CodePage.h"
 #include "recognition/MediaLink.h"
 
+// One flag a byte and one for the end: bytes, not std::vector<bool>, whose
+// bit iterators would cost the fuzz targets more than the code they check.
+using CharacterStarts = std::vector<char>;
+
 // Where each character of text begins, walking from its first byte: a lead
 // byte and the byte after it are one character; in UTF-8 a lead byte and the
 // continuation bytes its sequence calls for, as far as they follow.
-inline std::vector<bool> ReferenceCharacterStarts(const CodePage& codePage, const std::string& text) {
-  std::vector<bool> starts(text.size() + 1, false);
+inline CharacterStarts ReferenceCharacterStarts(const CodePage& codePage, const std::string& text) {
+  CharacterStarts starts(text.size() + 1, false);
   size_t i = 0;
   while (i < text.size()) {
     starts[i] = true;
@@ -38,7 +42,7 @@ inline std::vector<bool> ReferenceCharacterStarts(const CodePage& codePage, cons
 
 // The first position at or after from where needle stands and a character
 // begins; npos when there is none.
-inline size_t ReferenceFindAtStart(const std::string& text, const std::vector<bool>& starts,
+inline size_t ReferenceFindAtStart(const std::string& text, const CharacterStarts& starts,
                                    const std::string& needle, size_t from) {
   for (size_t at = text.find(needle, from); at != std::string::npos; at = text.find(needle, at + 1))
     if (starts[at]) return at;
@@ -47,9 +51,10 @@ inline size_t ReferenceFindAtStart(const std::string& text, const std::vector<bo
 
 // A copy of the whole markup with its single-byte letters lower-cased,
 // searched for "href=" and the closing quote where characters begin. False: no link.
-inline bool ReferenceFindAnchorLink(const CodePage& codePage, const std::string& markup, std::string* link) {
+// starts: ReferenceCharacterStarts of the markup, for a caller that has them.
+inline bool ReferenceFindAnchorLink(const CharacterStarts& starts, const std::string& markup,
+                                    std::string* link) {
   if (markup.size() < 2 || markup[0] != '<' || (markup[1] != 'a' && markup[1] != 'A')) return false;
-  std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
   std::string lower = markup;
   for (size_t i = 0; i < lower.size(); ++i) {
     bool single = starts[i] && starts[i + 1];
@@ -68,11 +73,43 @@ inline bool ReferenceFindAnchorLink(const CodePage& codePage, const std::string&
   return true;
 }
 
+// Resolution as its steps read, over std::string and without the
+// component's code: an absolute scheme is kept, a root-relative reference
+// goes after the scheme and host, any other after the page's last '/'.
+inline bool ReferenceResolveUrl(const std::string& page, const std::string& reference, std::string* url) {
+  static const char* const kSchemes[] = {"http://", "https://", "ftp://",  "mms://",
+                                         "mmsu://", "mmst://",  "rtsp://", "rtspu://"};
+  for (const char* scheme : kSchemes) {
+    if (reference.compare(0, strlen(scheme), scheme) != 0) continue;
+    if (reference.size() >= 1023) return false;
+    *url = reference;
+    return true;
+  }
+  if (page.size() + reference.size() >= 1023) return false;
+  std::string kept;
+  if (!reference.empty() && reference[0] == '/') {
+    size_t slashes = 0, third = 0;
+    for (size_t at = 0; at < page.size() && slashes < 3; ++at)
+      if (page[at] == '/') ++slashes, third = at;
+    kept = slashes < 3 ? page : page.substr(0, third);
+  } else {
+    size_t slash = page.rfind('/');
+    // The page's first character is never looked at.
+    kept = slash == std::string::npos || slash == 0 ? page.substr(0, 1) : page.substr(0, slash + 1);
+  }
+  *url = kept + reference;
+  return true;
+}
+
 // The two-state scan, a character at a time, stopping before the first
 // character that does not fit in limit bytes.
-inline std::string ReferenceExtractLinkText(const CodePage& codePage, const std::string& markup,
+inline bool ReferenceFindAnchorLink(const CodePage& codePage, const std::string& markup, std::string* link) {
+  return ReferenceFindAnchorLink(ReferenceCharacterStarts(codePage, markup), markup, link);
+}
+
+// starts: ReferenceCharacterStarts of the markup, for a caller that has them.
+inline std::string ReferenceExtractLinkText(const CharacterStarts& starts, const std::string& markup,
                                             size_t limit) {
-  std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
   // The character that begins at i, and where the next one begins.
   auto next = [&](size_t i) {
     size_t end = i + 1;
@@ -104,6 +141,11 @@ inline std::string ReferenceExtractLinkText(const CodePage& codePage, const std:
     i = end;
   }
   return text;
+}
+
+inline std::string ReferenceExtractLinkText(const CodePage& codePage, const std::string& markup,
+                                            size_t limit) {
+  return ReferenceExtractLinkText(ReferenceCharacterStarts(codePage, markup), markup, limit);
 }
 
 // One strstr pass per extension, in table order, then the delimiter scans
@@ -138,5 +180,8 @@ inline bool ReferenceExtractMediaLink(const char* pageUrl, const char* markup, c
   if (!ReferenceFindMediaReference(markup, &start, &end)) return false;
   if (end - start > 1023) return false;
   std::string reference(markup + start, end - start);
-  return ResolveUrl(pageUrl, reference.c_str(), output);
+  std::string url;
+  if (!ReferenceResolveUrl(pageUrl, reference, &url)) return false;
+  memcpy(output, url.c_str(), url.size() + 1);
+  return true;
 }

@@ -356,7 +356,7 @@ TEST(CodePage, CharacterStartsAgreeWithAWalkFromTheStart) {
       for (size_t i = 0; i < size; ++i)
         text += char(random() % 2 ? interesting[random() % sizeof interesting] : random() % 256);
       SCOPED_TRACE(testing::Message() << page.name << " round " << round);
-      std::vector<bool> starts = ReferenceCharacterStarts(page.codePage, text);
+      CharacterStarts starts = ReferenceCharacterStarts(page.codePage, text);
       for (size_t at = 0; at < text.size(); ++at) {
         ASSERT_EQ(StartsCharacter(page.codePage, text.c_str(), at), bool(starts[at])) << "at " << at;
         if (!starts[at]) continue;

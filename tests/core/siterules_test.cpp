@@ -28,8 +28,9 @@ std::string Describe(const MatchList& list) {
   return text;
 }
 
-// "[name] Key{entry|entry} Key=value" for each rule, listing only what is not empty.
-std::string DescribeRules() {
+// "[name] Key{entry|entry} Key=value" for each rule (of set, or of every set
+// for 0), listing only what is not empty.
+std::string DescribeRules(uint32_t set = 0) {
   struct ListField {
     const char* key;
     MatchList SiteRule::*list;
@@ -41,6 +42,7 @@ std::string DescribeRules() {
   };
   std::string text;
   for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next) {
+    if (set != 0 && rule->set != set) continue;
     text += std::string("[") + rule->name + "]";
     for (const ListField& field : lists) {
       std::string entries = Describe(rule->*field.list);
@@ -59,6 +61,22 @@ std::string DescribeRules() {
   return text;
 }
 
+// The file is read in chunks of several kilobytes: lines of every length
+// across their boundaries, long ones and NUL bytes among them. Read from
+// memory, where no chunk ends, the same text must give the same.
+std::string ChunkCrossingText() {
+  std::string contents;
+  for (size_t i = 0; contents.size() < 40000; ++i) {
+    std::string n = std::to_string(i);
+    size_t padding = (i * 397) % 2100;
+    if (i % 7 == 0) contents += "[rule" + n + "]\n";
+    if (i % 5 == 0) contents += "ShowPosition=\"" + n + "," + n + "\"\n";
+    if (i % 11 == 0) contents += "LinkIncludeOne=\"ab" + n + std::string(1, '\0') + "\"\n";
+    contents += "PageIncludeOne=\"" + n + std::string(padding, char('a' + i % 26)) + "\",\"x" + n + "\"\n";
+  }
+  return contents;
+}
+
 class SiteRules : public testing::Test {
 protected:
   void SetUp() override { ClearSiteRules(0); }
@@ -67,7 +85,8 @@ protected:
     remove(path.c_str());
   }
 
-  // Writes contents byte for byte and loads them as a new set.
+  // Writes contents byte for byte and loads them as a new set. The same
+  // text read from memory must give the same rules.
   bool Load(const std::string& contents, uint32_t* set = nullptr) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -75,7 +94,12 @@ protected:
     fclose(file);
     uint32_t newSet = NewSiteRuleSet();
     if (set) *set = newSet;
-    return LoadSiteRulesFile(path.c_str(), newSet);
+    if (!LoadSiteRulesFile(path.c_str(), newSet)) return false;
+    uint32_t fromMemory = NewSiteRuleSet();
+    EXPECT_TRUE(LoadSiteRulesText(contents.data(), contents.size(), fromMemory));
+    EXPECT_EQ(DescribeRules(fromMemory), DescribeRules(newSet)) << "read from memory";
+    ClearSiteRules(fromMemory);
+    return true;
   }
 
   const std::string path = TempPath();
@@ -189,6 +213,11 @@ TEST_F(SiteRules, LongLineArrivesInPiecesJudgedEachOnItsOwn) {
   ASSERT_EQ(line.size(), 1500u);
   ASSERT_TRUE(Load("[a]\n" + line + "\n"));
   EXPECT_EQ(DescribeRules(), "[a] ShowPosition=7,8 TakeParameter=" + std::string(1008, 'p'));
+}
+
+TEST_F(SiteRules, FileReadInChunksGivesWhatTheSameTextGivesFromMemory) {
+  ASSERT_TRUE(Load(ChunkCrossingText()));
+  EXPECT_NE(DescribeRules(), "");
 }
 
 TEST_F(SiteRules, MissingFileAddsNothingAndKeepsTheList) {
@@ -561,6 +590,11 @@ protected:
     Transcript transcript;
     EXPECT_TRUE(LoadSiteRulesFile(path.c_str(), NewSiteRuleSet(), &transcript));
     EXPECT_EQ(DescribeRules(), unobserved);
+    ClearSiteRules(0);
+    Transcript fromMemory;
+    EXPECT_TRUE(LoadSiteRulesText(contents.data(), contents.size(), NewSiteRuleSet(), &fromMemory));
+    EXPECT_EQ(DescribeRules(), unobserved);
+    EXPECT_EQ(fromMemory.text, transcript.text) << "read from memory";
     return transcript.text;
   }
 };
@@ -600,6 +634,12 @@ TEST_F(SiteRuleObserving, ObserverHearsWhatTheReaderDidWithEachPiece) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(Observe(row.contents), row.transcript);
   }
+}
+
+TEST_F(SiteRuleObserving, ObserverHearsTheSameOfAFileReadInChunks) {
+  std::string transcript = Observe(ChunkCrossingText());
+  EXPECT_NE(transcript.find("+ nokey"), std::string::npos);
+  EXPECT_NE(transcript.find(" nul "), std::string::npos);
 }
 
 TEST_F(SiteRules, EvaluationNamesTheFirstFailingConditionAndItsEntry) {

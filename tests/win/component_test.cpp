@@ -1,10 +1,15 @@
 // The component object as the browser sees it: interfaces, reference count
 // and the element check's effect on the pending task list.
 #include <gtest/gtest.h>
+#include <windows.h>
+// psapi.h needs windows.h before it.
+#include <psapi.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "component/CallBuffer.h"
 #include "component/KestrixComponent.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
@@ -87,6 +92,124 @@ TEST_F(ComponentTest, CheckElementOffersMediaAndLeavesOtherElementsAlone) {
     EXPECT_EQ(component->CheckElement(HostString(row.page), HostString(row.markup)), NS_OK);
     EXPECT_STREQ(component->pendingTaskList, row.pending.empty() ? kPrevious : row.pending.c_str());
   }
+}
+
+// What the keeper hands out and keeps, step by step: "take N" takes a buffer
+// of N bytes (and writes all of it), "back" gives the last one taken back.
+TEST(CallBufferKeeper, KeepsOneBlockUpToItsLimitAndFreesTheRest) {
+  constexpr size_t kMiB = size_t(1) << 20;
+  struct Step {
+    bool take;
+    size_t size;
+    bool kept;         // take: the kept block was handed out
+    size_t keptBytes;  // after the step
+  };
+  struct Row {
+    const char* name;
+    std::vector<Step> steps;
+  } rows[] = {
+      {"a small buffer starts a block of one step",
+       {{true, 200, true, kKeptBufferStep}, {false, 0, false, kKeptBufferStep}}},
+      {"the kept block serves every size up to its own",
+       {{true, 3 * kMiB, true, 3 * kMiB},
+        {false, 0, false, 3 * kMiB},
+        {true, 200, true, 3 * kMiB},
+        {false, 0, false, 3 * kMiB},
+        {true, 3 * kMiB, true, 3 * kMiB},
+        {false, 0, false, 3 * kMiB}}},
+      {"a larger size replaces the block, rounded up to a step",
+       {{true, 200, true, kKeptBufferStep},
+        {false, 0, false, kKeptBufferStep},
+        {true, 2 * kMiB + 1, true, 2 * kMiB + kKeptBufferStep},
+        {false, 0, false, 2 * kMiB + kKeptBufferStep}}},
+      {"beyond the limit: a buffer of its own, freed when given back",
+       {{true, 200, true, kKeptBufferStep},
+        {false, 0, false, kKeptBufferStep},
+        {true, kKeptBufferLimit + 1, false, kKeptBufferStep},
+        {false, 0, false, kKeptBufferStep}}},
+      {"up to the limit itself is kept",
+       {{true, kKeptBufferLimit, true, kKeptBufferLimit}, {false, 0, false, kKeptBufferLimit}}},
+      {"a second buffer while the first is out is one of its own",
+       {{true, 200, true, kKeptBufferStep},
+        {true, 200, false, kKeptBufferStep},
+        {false, 0, false, kKeptBufferStep},
+        {false, 0, false, kKeptBufferStep},
+        {true, 100, true, kKeptBufferStep},
+        {false, 0, false, kKeptBufferStep}}},
+      {"a zero size is one byte", {{true, 0, true, kKeptBufferStep}, {false, 0, false, kKeptBufferStep}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CallBufferKeeper keeper;
+    std::vector<char*> out;
+    char* block = nullptr;
+    for (const Step& step : row.steps) {
+      if (step.take) {
+        size_t keptBefore = keeper.KeptBytes();
+        char* buffer = keeper.Take(step.size);
+        ASSERT_NE(buffer, nullptr);
+        memset(buffer, 'x', step.size);
+        if (!step.kept) {
+          EXPECT_NE(buffer, block) << "take " << step.size;
+        } else {
+          // The same block again, unless it was replaced by a larger one.
+          if (block && keeper.KeptBytes() == keptBefore) EXPECT_EQ(buffer, block) << "take " << step.size;
+          block = buffer;
+        }
+        out.push_back(buffer);
+      } else {
+        ASSERT_FALSE(out.empty());
+        keeper.GiveBack(out.back());
+        out.pop_back();
+      }
+      EXPECT_EQ(keeper.KeptBytes(), step.keptBytes);
+    }
+  }
+}
+
+TEST(CallBufferKeeper, KeptBlockIsHandedOutAgainAfterEachCall) {
+  CallBufferKeeper keeper;
+  char* first = nullptr;
+  for (int call = 0; call < 50; ++call) {
+    CallBuffer buffer(keeper, call % 2 ? 200 : (size_t(1) << 20) * 2 + 1);
+    ASSERT_NE(buffer.get(), nullptr);
+    if (!first) first = buffer.get();
+    EXPECT_EQ(buffer.get(), first);
+  }
+  EXPECT_EQ(keeper.KeptBytes(), (size_t(2) << 20) + kKeptBufferStep);
+}
+
+size_t PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PagefileUsage;
+}
+
+// The memory the component holds between element checks is its kept block:
+// bounded by the largest markup within the keeper's limit, and no more after
+// many calls, also of markup beyond that limit.
+TEST_F(ComponentTest, MemoryHeldBetweenCallsDoesNotGrowWithCalls) {
+  constexpr size_t kMarkupUnits = size_t(1) << 20;
+  HostString page(u"http://site.example/dir/page.html");
+  HostString large(u"<div>" + std::u16string(kMarkupUnits - 11, u'x') + u"</div>");
+  HostString huge(u"<div>" + std::u16string(kKeptBufferLimit / 2, u'x') + u"</div>");
+  HostString small(u"<embed src=\"clip.swf\">");
+  ASSERT_EQ(component->CheckElement(page, large), NS_OK);
+  ASSERT_EQ(component->CheckElement(page, small), NS_OK);
+  size_t held = component->callBuffers.KeptBytes();
+  size_t largest = AnsiBufferSize(component->codePage, kMarkupUnits) + 1;
+  EXPECT_GE(held, largest);
+  EXPECT_LE(held, largest + kKeptBufferStep);
+  size_t before = PrivateBytes();
+  for (int call = 0; call < 40; ++call) {
+    component->CheckElement(page, call % 2 ? large : small);
+    component->CheckElement(page, huge);
+    component->AddTasks(HostString(u""), HostString(u"1"));
+  }
+  EXPECT_EQ(component->callBuffers.KeptBytes(), held);
+  // Other allocations of the process come and go; a block kept per call would be megabytes each.
+  EXPECT_LT(PrivateBytes(), before + (size_t(1) << 20));
 }
 
 // The pending list as the agent will read it: the code page's text, back in UTF-16.
