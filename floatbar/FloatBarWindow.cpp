@@ -61,6 +61,8 @@ void ForgetDestroyedBar(KestrixComponent* component, HWND window) {
 
 bool KestrixComponent::CreateFloatBar() {
   DestroyFloatBar();
+  // A lookup without a module would take the host executable's resources.
+  if (!moduleHandle) return false;
   HWND window = CreateDialogParamA(moduleHandle, MAKEINTRESOURCEA(kFloatBarDialogId), GetDesktopWindow(),
                                    FloatBarProc, 0);
   if (!window) return false;

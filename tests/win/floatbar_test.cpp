@@ -26,6 +26,7 @@
 #include "tests/support/LanguagePack.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowWatch.h"
 
 namespace {
 
@@ -854,11 +855,17 @@ TEST_F(FloatBarTest, AnExpiryPostsOnceHoweverLongTheBarsThreadIsBusy) {
   EXPECT_EQ(component->showTimerId, 0u);
 }
 
+// This program carries a dialog 101 and a menu 102 of its own
+// (floatbar_test.rc), which a lookup without a module would find.
 TEST_F(FloatBarTest, WithoutTheLibrarysResourcesNothingIsArmed) {
+  ASSERT_NE(FindResourceA(nullptr, MAKEINTRESOURCEA(kFloatBarDialogId), MAKEINTRESOURCEA(5)), nullptr);
+  WindowWatch watch;
   component->moduleHandle = nullptr;  // as when the file bears another name
   EXPECT_FALSE(component->CreateFloatBar());
   EXPECT_EQ(component->floatBarWindow, nullptr);
+  EXPECT_EQ(watch.Created(), 0) << "a window made from the host's own template";
   EXPECT_EQ(component->bitmapNormal, nullptr);
+  EXPECT_EQ(component->menu, nullptr);
   component->ArmFloatBar(5, 5);
   EXPECT_EQ(component->showTimerId, 0u);
   component->HideFloatBar();
