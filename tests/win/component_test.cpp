@@ -187,6 +187,45 @@ TEST_F(AnchorTest, ReleasingOneInstanceLeavesTheOtherItsRules) {
   third->Release();
 }
 
+// Pumps the calling thread's messages until done() or timeoutMs have passed.
+bool PumpUntil(bool (*done)(KestrixComponent*), KestrixComponent* component, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    if (done(component)) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+}
+
+bool BarShown(KestrixComponent* component) {
+  return component->floatBarWindow && IsWindowVisible(component->floatBarWindow);
+}
+
+// A list that does not fit is refused; the bar of the element before must
+// not stay to hand over that element's link while the pointer rests on this one.
+TEST_F(AnchorTest, ARefusedListTakesAwayThePreviousElementsBar) {
+  const std::u16string page = u"http://www.site.example/list.html";
+  const std::u16string admitted = u"<a href=\"/docs/b.pdf\">b</a>";
+  const std::u16string tooLong = u"<a href=\"/" + std::u16string(4100, u'l') + u"\">long</a>";
+  KestrixComponent* component = Make();
+  ASSERT_NE(component->floatBarWindow, nullptr);
+  component->showDelayMs = 30;
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "bar shown" : "bar pending");
+    component->CheckElement(HostString(page), HostString(admitted));
+    ASSERT_NE(component->showTimerId, 0u);
+    if (shown) ASSERT_TRUE(PumpUntil(BarShown, component, 3000));
+    std::string before = component->pendingTaskList;
+    component->CheckElement(HostString(page), HostString(tooLong));
+    EXPECT_EQ(component->pendingTaskList, before);
+    EXPECT_EQ(component->showTimerId, 0u);
+    EXPECT_FALSE(PumpUntil(BarShown, component, 150));
+  }
+  component->Release();
+}
+
 TEST_F(AnchorTest, WithoutTheDownloadManagerNoAnchorIsAdmitted) {
   InstallTree::RemovePathValue();
   KestrixComponent* component = Make();
