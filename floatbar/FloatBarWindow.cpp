@@ -94,8 +94,12 @@ void KestrixComponent::DestroyFloatBar() {
   if (bitmapMenuDown) DeleteObject(bitmapMenuDown);
   bitmapMenuDown = nullptr;
   HWND window = floatBarWindow;
-  if (window) DestroyWindow(window);
   SetFloatBarWindow(this, nullptr);
+  if (!window) return;
+  // DestroyWindow refuses a window of another thread, which then lives on:
+  // no message of its may reach this object once it is gone.
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  DestroyWindow(window);
 }
 
 void KestrixComponent::PaintFloatBar() {

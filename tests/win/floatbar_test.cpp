@@ -1029,6 +1029,34 @@ TEST_F(FloatBarTest, ClosingTheParentWindowMakesANewBarAtTheNextArming) {
   EXPECT_EQ(GetParent(Bar()), browser->window);
 }
 
+// Made on a thread of its own and released from this one: DestroyWindow
+// refuses another thread's window, so the bar outlives its object, and its
+// repaint timer goes on sending it messages.
+TEST_F(FloatBarTest, ABarThatOutlivesItsObjectKeepsNoPointerToIt) {
+  std::atomic<KestrixComponent*> made{nullptr};
+  std::atomic<HWND> bar{nullptr};
+  std::atomic<bool> released{false};
+  std::atomic<LONG_PTR> userDataAfter{-1};
+  std::thread owner([&] {
+    KestrixComponent* component = NewComponent(30);
+    bar = component->floatBarWindow;
+    ShowWindow(bar, SW_SHOWNOACTIVATE);  // starts the repaint timer
+    made = component;
+    PumpUntil([&] { return released.load(); }, 10000);
+    PumpFor(200);  // repaint ticks after the release
+    if (IsWindow(bar)) {
+      userDataAfter = GetWindowLongPtrA(bar, GWLP_USERDATA);
+      DestroyWindow(bar);
+    }
+  });
+  for (double start = NowMs(); !made && NowMs() - start < 10000;) Sleep(5);
+  ASSERT_NE(made.load(), nullptr);
+  made.load()->Release();
+  released = true;
+  owner.join();
+  EXPECT_EQ(userDataAfter.load(), 0) << "the bar still points at the destroyed object";
+}
+
 TEST_F(FloatBarTest, ADelayTheTimerRefusesShowsNothing) {
   for (uint32_t delay : {0u, 2000000u}) {
     SCOPED_TRACE("Delay " + std::to_string(delay));
