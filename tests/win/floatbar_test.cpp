@@ -982,51 +982,82 @@ TEST_F(FloatBarTest, ShownUnpressed) {
   EXPECT_TRUE(Uniform(BarPicture(), kNormalColour)) << Hex(BarPicture().At(0, 0));
 }
 
-TEST_F(FloatBarTest, ClosingTheParentWindowMakesANewBarAtTheNextArming) {
-  BrowserWindow closing(620, 100, 300, 200);
-  POINT at = ScreenPoint(closing.window, 50, 50);
-  SetCursorPos(at.x, at.y);
-  component->ArmFloatBar(5, 5);
-  ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
-  HWND first = Bar();
-  ASSERT_EQ(GetParent(first), closing.window);
+// Another language pack, made current once the object has been constructed.
+void SwitchToAnotherLanguage(const InstallTree& tree) {
+  WriteLanguageConfig(tree, 1, "Other");
+  tree.Write("Languages\\Other\\o1.bmp", InstallTree::SolidBitmap(40, 16, 0x10, 0x20, 0x30));
+  tree.Write("Languages\\Other\\o2.bmp", InstallTree::SolidBitmap(40, 16, 0x40, 0x50, 0x60));
+  tree.Write("Languages\\Other\\o3.bmp", InstallTree::SolidBitmap(40, 16, 0x70, 0x80, 0x90));
+  WriteLanguageIni(tree, "Other", "FloatBarBmp1=o1.bmp\r\nFloatBarBmp2=o2.bmp\r\nFloatBarBmp3=o3.bmp\r\n");
+}
 
-  closing.Close();
-  EXPECT_FALSE(IsWindow(first));
-  EXPECT_EQ(component->floatBarWindow, nullptr) << "forgotten on its final destroy message";
-  component->HideFloatBar();
-  component->DismissFloatBar();
+// The bar is a child of the window it was last shown in, and dies with it.
+TEST_F(FloatBarTest, ABarThatDiesWithItsParentIsMadeAgainAndKeepsWhatWasPending) {
+  SwitchToAnotherLanguage(tree);
+  struct Row {
+    const char* name;
+    bool pending;         // armed before the parent closes
+    bool expiryPosted;    // and its expiry already posted to the bar that dies
+    bool armOverClosing;  // armed over the window that closes
+    bool shows;
+  } rows[] = {
+      {"idle: the next arming shows the new bar", false, false, false, true},
+      {"pending for another window: it comes", true, false, false, true},
+      {"pending, its expiry posted to the old bar: it comes", true, true, false, true},
+      {"pending for the window that closed: dropped", true, false, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BrowserWindow closing(620, 100, 300, 200);
+    POINT inClosing = ScreenPoint(closing.window, 50, 50);
+    SetCursorPos(inClosing.x, inClosing.y);
+    component->showDelayMs = 30;
+    component->ArmFloatBar(5, 5);
+    ASSERT_TRUE(PumpUntil([&] { return BarVisible() && GetParent(Bar()) == closing.window; }, 3000));
+    component->DismissFloatBar();
+    HWND first = Bar();
 
-  ASSERT_TRUE(ShowBarAt(200, 150));
-  EXPECT_EQ(GetParent(Bar()), browser->window);
-  EXPECT_NE(component->bitmapNormal, nullptr);
-  EXPECT_NE(component->menu, nullptr);
-  RECT client;
-  GetClientRect(Bar(), &client);
-  EXPECT_EQ(client.right, kBarWidth);
-  PumpFor(120);
-  EXPECT_TRUE(Uniform(BarPicture(), kNormalColour));
+    POINT arm = ScreenPoint(row.armOverClosing ? closing.window : browser->window, 60, 60);
+    SetCursorPos(arm.x, arm.y);
+    component->showDelayMs = row.expiryPosted ? 10 : 300;
+    if (row.pending) component->ArmFloatBar(7, 6);
+    if (row.expiryPosted) {
+      MSG message;
+      bool posted = false;
+      for (double start = NowMs(); !posted && NowMs() - start < 3000; Sleep(1))
+        posted =
+            PeekMessageA(&message, first, kShowDelayElapsedMessage, kShowDelayElapsedMessage, PM_NOREMOVE);
+      ASSERT_TRUE(posted);
+    }
+    closing.Close();
+    EXPECT_FALSE(IsWindow(first));
+    ASSERT_NE(Bar(), nullptr) << "made again at once";
+    EXPECT_NE(Bar(), first);
+    EXPECT_FALSE(BarVisible());
+    EXPECT_EQ(component->showTimerId != 0, row.pending);
+    if (!row.pending) component->ArmFloatBar(7, 6);
 
-  // Closed while a delay for another window runs: that appearance goes with
-  // the bar, and the next arming brings a new one.
-  BrowserWindow again(620, 100, 300, 200);
-  POINT over = ScreenPoint(again.window, 50, 50);
-  SetCursorPos(over.x, over.y);
-  component->ArmFloatBar(5, 5);
-  ASSERT_TRUE(PumpUntil([&] { return BarVisible() && GetParent(Bar()) == again.window; }, 3000));
-  component->DismissFloatBar();
-  component->showDelayMs = 300;
-  POINT back = ScreenPoint(browser->window, 60, 60);
-  SetCursorPos(back.x, back.y);
-  component->ArmFloatBar(5, 5);
-  again.Close();
-  EXPECT_EQ(component->floatBarWindow, nullptr);
-  EXPECT_EQ(component->showTimerId, 0u);
-  PumpFor(400);
-  EXPECT_EQ(component->floatBarWindow, nullptr);
-  component->showDelayMs = 30;
-  ASSERT_TRUE(ShowBarAt(200, 150));
-  EXPECT_EQ(GetParent(Bar()), browser->window);
+    if (!row.shows) {
+      PumpFor(500);
+      EXPECT_FALSE(BarVisible());
+      EXPECT_EQ(component->showTimerId, 0u);
+      continue;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
+    EXPECT_EQ(GetParent(Bar()), browser->window);
+    POINT corner = CornerIn(Bar(), browser->window);
+    EXPECT_EQ(corner.x, 60 + 7);
+    EXPECT_EQ(corner.y, 60 + 6);
+    // The pictures, size and menu of construction, not of the pack now current.
+    RECT client;
+    GetClientRect(Bar(), &client);
+    EXPECT_EQ(client.right, kBarWidth);
+    EXPECT_EQ(client.bottom, kBarHeight);
+    PumpFor(120);
+    EXPECT_TRUE(Uniform(BarPicture(), kNormalColour)) << Hex(BarPicture().At(0, 0));
+    EXPECT_NE(component->menu, nullptr);
+    component->DismissFloatBar();
+  }
 }
 
 // Made on a thread of its own and released from this one: DestroyWindow
