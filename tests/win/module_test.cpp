@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/host/ScriptedInterface.h"
 #include "tests/host/StandInHost.h"
@@ -243,6 +244,61 @@ TEST_F(ModuleTest, GlueStartsOnceFromTheHostsXpcomLibrary) {
     EXPECT_EQ(xpcom.LastPath(), XpcomPath());
     EXPECT_EQ(host.ForeignReferences(), 0);
   }
+}
+
+// A component manager in front of the host's that keeps the first caller of
+// QueryInterface at its door until a second one comes, or half a second has
+// passed: two first class-object requests then overlap in the glue's start.
+class Doorkeeper final : public nsIComponentManager {
+public:
+  explicit Doorkeeper(nsIComponentManager* host) : host(host) {}
+
+  NS_IMETHOD QueryInterface(const nsIID& iid, void** result) override {
+    if (InterlockedIncrement(&callers) == 1)
+      for (DWORD start = GetTickCount(); callers < 2 && GetTickCount() - start < 500;) Sleep(1);
+    return host->QueryInterface(iid, result);
+  }
+  NS_IMETHOD_(uint32_t) AddRef() override { return 2; }
+  NS_IMETHOD_(uint32_t) Release() override { return 1; }
+  NS_IMETHOD GetClassObject(const nsCID&, const nsIID&, void**) override { return NS_ERROR_NOT_IMPLEMENTED; }
+  NS_IMETHOD GetClassObjectByContractID(const char*, const nsIID&, void**) override {
+    return NS_ERROR_NOT_IMPLEMENTED;
+  }
+  NS_IMETHOD CreateInstance(const nsCID&, nsISupports*, const nsIID&, void**) override {
+    return NS_ERROR_NOT_IMPLEMENTED;
+  }
+  NS_IMETHOD CreateInstanceByContractID(const char*, nsISupports*, const nsIID&, void**) override {
+    return NS_ERROR_NOT_IMPLEMENTED;
+  }
+
+private:
+  nsIComponentManager* host;
+  volatile LONG callers = 0;
+};
+
+TEST_F(ModuleTest, GlueStartsOnceWhenTwoThreadsAskForTheFirstClassObjectAtOnce) {
+  Doorkeeper door(host.ComponentManager());
+  nsresult results[2] = {NS_ERROR_UNEXPECTED, NS_ERROR_UNEXPECTED};
+  void* factories[2] = {kUntouched, kUntouched};
+  std::thread first([&] {
+    results[0] =
+        host.Module()->GetClassObject(&door, kScriptedKestrixComponentCID, kIFactoryIID, &factories[0]);
+  });
+  std::thread second([&] {
+    results[1] =
+        host.Module()->GetClassObject(&door, kScriptedKestrixComponentCID, kIFactoryIID, &factories[1]);
+  });
+  first.join();
+  second.join();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(results[i], NS_OK);
+    ASSERT_NE(factories[i], kUntouched);
+    ASSERT_NE(factories[i], nullptr);
+    EXPECT_EQ(static_cast<nsISupports*>(factories[i])->Release(), 0u);
+  }
+  EXPECT_EQ(xpcom.Calls(), 1);
+  EXPECT_EQ(host.ForeignReferences(), 0);
 }
 
 // A file that exists and is no library.
