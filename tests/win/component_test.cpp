@@ -8,6 +8,7 @@
 #include "component/KestrixComponent.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowWatch.h"
 
 namespace {
 
@@ -44,12 +45,27 @@ TEST_F(ComponentTest, BothInterfacesGiveTheSamePointerAndCount) {
   EXPECT_EQ(component->refCount, 1u);
 }
 
-TEST(ComponentLifetime, LastReleaseDestroysAndAnswersZero) {
-  KestrixComponent* component = new KestrixComponent();
-  EXPECT_EQ(component->AddRef(), 1u);
-  EXPECT_EQ(component->AddRef(), 2u);
-  EXPECT_EQ(component->Release(), 1u);
-  EXPECT_EQ(component->Release(), 0u);
+// The bar's window, which construction makes and destruction frees, shows
+// from outside when the object is taken down.
+TEST(ComponentLifetime, OnlyTheLastReleaseDestroysAndAnswersZero) {
+  HMODULE library = LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str());
+  ASSERT_NE(library, nullptr);
+  {
+    WindowWatch watch;
+    ASSERT_TRUE(watch.Watching());
+    KestrixComponent* component = new KestrixComponent();
+    HWND bar = component->floatBarWindow;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(component->AddRef(), 1u);
+    EXPECT_EQ(component->AddRef(), 2u);
+    EXPECT_EQ(component->Release(), 1u);
+    EXPECT_TRUE(IsWindow(bar));
+    EXPECT_EQ(watch.Destroyed(), 0);
+    EXPECT_EQ(component->Release(), 0u);
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(watch.Destroyed(), watch.Created());
+  }
+  FreeLibrary(library);
 }
 
 TEST_F(ComponentTest, CheckElementOffersMediaAndLeavesOtherElementsAlone) {
@@ -85,11 +101,6 @@ TEST_F(ComponentTest, CheckElementOffersMediaAndLeavesOtherElementsAlone) {
     EXPECT_EQ(component->CheckElement(HostString(row.page), HostString(row.markup)), NS_OK);
     EXPECT_STREQ(component->pendingTaskList, row.pending.empty() ? kPrevious : row.pending.c_str());
   }
-}
-
-TEST_F(ComponentTest, HideFloatBarAnswersOkWithNothingShown) {
-  EXPECT_EQ(component->HideFloatBar(), NS_OK);
-  EXPECT_EQ(component->showTimerId, 0u);
 }
 
 }  // namespace

@@ -777,8 +777,9 @@ TEST_F(FloatBarTest, DismissedWithinTheDelayNeverShows) {
     component->DismissFloatBar();
     double armed = NowMs();
     component->ArmFloatBar(5, 5);
+    ASSERT_NE(component->showTimerId, 0u);
     PumpFor(100);
-    component->HideFloatBar();
+    EXPECT_EQ(component->HideFloatBar(), NS_OK);
     if (NowMs() - armed > 250 && attempt < kAttempts) continue;
     EXPECT_EQ(component->showTimerId, 0u);
     PumpFor(600);

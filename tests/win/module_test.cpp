@@ -3,12 +3,14 @@
 // and the frozen interfaces. Nothing of the component is linked in here.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "tests/host/ScriptedInterface.h"
 #include "tests/host/StandInHost.h"
 #include "tests/host/xpcom/StandInXpcom.h"
+#include "tests/support/InstallTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowWatch.h"
 #include "xpcom/nsIFactory.h"
@@ -368,12 +370,42 @@ TEST(GlueStartUp, FailuresGiveNoClassObjectAndALaterRequestStartsAgain) {
   }
 }
 
-TEST(ModuleHandOff, AddTasksThroughTheHostReachesTheAgent) {
+BOOL CALLBACK MatchShownBar(HWND window, LPARAM found) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (strcmp(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The bar as the script's side sees it: a visible dialog window of this thread.
+HWND ShownBar() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), MatchShownBar, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND PumpUntilShown(DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    if (HWND bar = ShownBar()) return bar;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+  return nullptr;
+}
+
+// Each of the script's three operations through its own slot, as the host
+// declares the interface, with effects only that operation has.
+TEST(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
   ComApartment apartment;
   StandInAgentHandle agent;
   ASSERT_TRUE(agent.Loaded());
   ASSERT_TRUE(agent.Register());
   agent.Reset();
+  InstallTree install;
+  install.WriteStandardFiles(1, 50);
+  ASSERT_TRUE(install.PointRegistryHere());
   StandInHost host(XpcomPath());
   ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
   ASSERT_EQ(host.RegisterSelf(), NS_OK);
@@ -386,9 +418,31 @@ TEST(ModuleHandOff, AddTasksThroughTheHostReachesTheAgent) {
   ASSERT_NE(component, nullptr);
   EXPECT_EQ(component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#C#@$@#"), HostString(u"1")), NS_OK);
   EXPECT_EQ(agent.Journal(), L"Create\nQueueTask [1]U [0] [0] [1]C [1]P 1 0 5\nCommitBatch 1\nRelease\n");
+  agent.Reset();
+
+  // A media element arms the bar; an empty check after it changes nothing:
+  // the bar still comes, and its click hands over the media link.
+  SetCursorPos(300, 300);
+  const std::u16string page = u"http://site.example/dir/page.html";
+  EXPECT_EQ(component->CheckElement(HostString(page), HostString(u"<embed src=\"clip.swf\">")), NS_OK);
   EXPECT_EQ(component->CheckElement(HostString(u""), HostString(u"")), NS_OK);
+  HWND bar = PumpUntilShown(3000);
+  ASSERT_NE(bar, nullptr);
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(agent.Journal(),
+            L"Create\nQueueTask [32]http://site.example/dir/clip.swf [0] [0] [0] "
+            L"[33]http://site.example/dir/page.html 1 0 5\nCommitBatch 0\nRelease\n");
+  EXPECT_FALSE(IsWindowVisible(bar));
+
+  // HideFloatBar takes a shown bar away.
+  component->CheckElement(HostString(page), HostString(u"<embed src=\"clip.swf\">"));
+  ASSERT_EQ(PumpUntilShown(3000), bar);
   EXPECT_EQ(component->HideFloatBar(), NS_OK);
+  EXPECT_FALSE(IsWindowVisible(bar));
+
   EXPECT_EQ(component->Release(), 0u);
+  EXPECT_FALSE(IsWindow(bar)) << "the last release destroys the object";
 }
 
 }  // namespace
