@@ -89,6 +89,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
   char name[64] = {};
   GetClassNameA(window, name, sizeof name);
   if (lstrcmpiA(name, search->className) != 0 || !IsWindowVisible(window)) return TRUE;
+  if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) return TRUE;  // the bar is a dialog too
   if (search->title) {
     char text[256] = {};
     GetWindowTextA(window, text, sizeof text);
@@ -427,7 +428,11 @@ TEST_F(FloatBarTest, EachPressedStateShowsItsBitmap) {
     component->PaintFloatBar();
     Picture picture = BarPicture();
     ASSERT_EQ(picture.width, kBarWidth);
-    EXPECT_TRUE(Uniform(picture, row.colour)) << Hex(picture.At(0, 0)) << " at 0,0";
+    ASSERT_EQ(picture.height, kBarHeight);
+    // The larger FloatBarBmp2 differs beyond the bar's size: drawn from its top-left corner, cut.
+    EXPECT_TRUE(Uniform(picture, row.colour))
+        << Hex(picture.At(0, 0)) << " at 0,0, " << Hex(picture.At(kBarWidth - 1, kBarHeight - 1))
+        << " at the opposite corner";
   }
   // A real press paints at once, without waiting for the repaint timer.
   component->buttonDown = FALSE;
@@ -500,12 +505,12 @@ public:
     return finished;
   }
 
-  // Answers Yes to any message box until the caller is back, for cases that
-  // must ask nothing.
+  // Answers Yes to any message box, whatever its caption, until the caller
+  // is back, for cases that must ask nothing.
   void AnswerAnyQuestion() {
     double start = NowMs();
     while (!callerBack && NowMs() - start < 10000) {
-      if (HWND question = FindThreadWindow(barThread, "#32770", kStandardForbidCaption)) {
+      if (HWND question = FindThreadWindow(barThread, "#32770", nullptr)) {
         sawQuestion = true;
         ClickButton(question, IDYES);
       }
@@ -814,7 +819,12 @@ TEST_F(FloatBarTest, AnExpiryQueuedBeforeACancelNeverShows) {
     component->showDelayMs = 10;
     component->ArmFloatBar(5, 5);
     UINT first = component->showTimerId;
-    Sleep(60);  // the expiry posts; the bar's thread does not look yet
+    // The expiry posts; the bar's thread does not take it yet.
+    MSG message;
+    bool queued = false;
+    for (double start = NowMs(); !queued && NowMs() - start < 3000; Sleep(1))
+      queued = PeekMessageA(&message, Bar(), kShowDelayElapsedMessage, kShowDelayElapsedMessage, PM_NOREMOVE);
+    ASSERT_TRUE(queued) << "the expiry was not queued before the cancel";
     if (then != kArm) component->DismissFloatBar();
     if (then == kDismissAndArmUnderTheSameIdentity) {
       ASSERT_TRUE(CycleTimerIdentitiesUpTo(first));
