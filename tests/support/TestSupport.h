@@ -48,6 +48,8 @@ public:
   void Fail(int failure, int k = 0);
   // Keeps no journal while quiet (Reset ends it).
   void Quiet(bool quiet);
+  // work(context) runs once, inside the next QueueTask.
+  void DuringQueueTask(void (*work)(void*), void* context);
   bool Register();
   void Unregister();
   std::wstring Journal() const;
@@ -58,6 +60,7 @@ private:
   StandInAgentFailProc fail = nullptr;
   StandInAgentJournalProc journal = nullptr;
   StandInAgentQuietProc quiet = nullptr;
+  StandInAgentDuringQueueTaskProc duringQueueTask = nullptr;
 };
 
 // The folder of the running test program, with a trailing backslash.

@@ -669,6 +669,65 @@ TEST_F(FloatBarTest, ReleasedByTheScriptDuringTheQuestionLivesToTheEndOfTheStep)
   EXPECT_EQ(Settings("PluginIEFloatBar", "Show"), "0");
 }
 
+// The script's last reference goes while the click's hand-off waits on the agent.
+TEST_F(FloatBarTest, ReleasedByTheScriptDuringTheHandOffLivesToTheEndOfTheClick) {
+  ASSERT_TRUE(WritePendingTaskList(component->pendingTaskList, "http://page.example/",
+                                   "http://host.example/a.zip", "the file"));
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  struct During {
+    KestrixComponent* component;
+    HWND bar;
+    bool released;
+    bool barAliveAfterRelease;
+  } during = {component, Bar(), false, false};
+  agent.DuringQueueTask(
+      [](void* context) {
+        auto* d = static_cast<During*>(context);
+        d->component->Release();
+        d->released = true;
+        d->barAliveAfterRelease = IsWindow(d->bar) != FALSE;
+      },
+      &during);
+  Press(10);
+  Release(10);
+  component = nullptr;  // no longer the fixture's to release
+  ASSERT_TRUE(during.released);
+  EXPECT_TRUE(during.barAliveAfterRelease) << "the object went while its hand-off ran";
+  EXPECT_FALSE(IsWindow(during.bar)) << "the object outlived the click";
+  EXPECT_NE(agent.Journal().find(L"CommitBatch 0"), std::wstring::npos) << "the hand-off ran to its end";
+}
+
+// The script's last reference goes while the arrow's menu is open.
+TEST_F(FloatBarTest, ReleasedByTheScriptDuringTheMenuLivesToTheEndOfTheClick) {
+  ASSERT_TRUE(ShowBarAt(150, 150));
+  HWND bar = Bar();
+  KestrixComponent* released = component;
+  std::atomic<bool> barAliveAfterRelease{false};
+  std::atomic<bool> releasedInLoop{false};
+  browserThreadWork = [&] {
+    released->Release();
+    releasedInLoop = true;
+    barAliveAfterRelease = IsWindow(bar) != FALSE;
+  };
+  HWND window = browser->window;
+  ModalDriver driver([&](ModalDriver& d) {
+    HWND popup = d.WaitForMenu();
+    if (!popup) return;
+    PostMessageA(window, kRunOnBrowserThread, 0, 0);
+    double start = NowMs();
+    while (!releasedInLoop && NowMs() - start < 5000) Sleep(5);
+    d.Key(popup, VK_ESCAPE);
+  });
+  Press(kBarWidth - 3);
+  Release(kBarWidth - 3);  // returns when the menu closes
+  component = nullptr;
+  ASSERT_TRUE(driver.Finish());
+  ASSERT_TRUE(releasedInLoop) << "the menu's loop did not run the script's work";
+  EXPECT_TRUE(barAliveAfterRelease) << "the object went while its menu was open";
+  PumpFor(20);
+  EXPECT_FALSE(IsWindow(bar)) << "the object outlived the click";
+}
+
 TEST_F(FloatBarTest, WithoutTheQuestionNothingIsAskedOrChanged) {
   std::string before = tree.Read("UserConfig.ini");
   struct Row {
