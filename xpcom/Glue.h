@@ -8,27 +8,10 @@
 #include <windows.h>
 
 #include "component/WinOwners.h"
+#include "xpcom/FrozenFunctions.h"
 #include "xpcom/nsCore.h"
 
 class nsIComponentManager;
-
-constexpr uint32_t kXPCOMGlueVersion = 1;
-constexpr uint32_t kXPCOMFunctionCount = 32;
-constexpr char kGetFrozenFunctionsName[] = "NS_GetFrozenFunctions";
-
-// Entries are the host's functions in the host's order; the glue keeps them
-// for its own use and this library's own code never calls them.
-typedef void (*XPCOMFunction)();
-
-struct XPCOMFunctions {
-  uint32_t version;
-  uint32_t size;  // bytes of the whole table; the host fills no more
-  XPCOMFunction entries[kXPCOMFunctionCount];
-};
-
-// The host library's export, cdecl: fills functions, whose version and size
-// the caller has set, and is told the path it was loaded from.
-typedef nsresult (*GetFrozenFunctionsProc)(XPCOMFunctions* functions, const char* libraryPath);
 
 struct XPCOMGlue {
   LibraryHandle xpcomLibrary;

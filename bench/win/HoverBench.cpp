@@ -1,11 +1,11 @@
 // The hover cost of CheckElement through the real KestrixComponent.dll, driven
-// as a browser drives it (the stand-in host and the scripted interface), beside
+// as a browser drives it (the host and the scripted interface), beside
 // the work no element check can avoid, measured in the same run: converting the
 // same markup with WideCharToMultiByte into a buffer made beforehand and one
 // memchr pass over the converted bytes. Then AddTasks into the stand-in agent,
 // whose journal is off, with the process's peak working set.
 // Run under Wine by tools/bench; it needs the DLL, the stand-in agent and the
-// stand-in XPCOM library beside it.
+// host's XPCOM library beside it.
 #include <windows.h>
 // psapi.h needs windows.h before it.
 #include <psapi.h>
@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "host/ScriptedInterface.h"
+#include "host/XpcomHost.h"
 #include "recognition/AnchorLink.h"
 #include "recognition/MediaLink.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
-#include "tests/host/ScriptedInterface.h"
-#include "tests/host/StandInHost.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/TestSupport.h"
 
@@ -238,7 +238,7 @@ bool TakesItsPath(Kind kind, const std::string& markup, const std::string& rules
 // given sections; "Show" is 0, so that arming shows nothing.
 class ComponentUnderTest {
 public:
-  ComponentUnderTest(StandInHost& host, int sections, Shape shape) {
+  ComponentUnderTest(XpcomHost& host, int sections, Shape shape) {
     install.WriteStandardFiles(0, 500);
     if (sections > 0) install.Write("Program\\SpecialSite.ini", RulesFile(sections, shape));
     if (!install.PointRegistryHere()) return;
@@ -263,7 +263,7 @@ private:
   ScriptedKestrixComponent* component = nullptr;
 };
 
-bool RunCase(StandInHost& host, Row& row) {
+bool RunCase(XpcomHost& host, Row& row) {
   ComponentUnderTest component(host, row.sections, row.shape);
   if (!component.get()) {
     fprintf(stderr, "hover_bench: no component for %s\n", row.name.c_str());
@@ -299,7 +299,7 @@ std::string TaskListText(int pairs) {
 
 // The agent is reached (one journalled hand-off), then quiet: a journal that
 // grows with every pair would be the agent's memory, not the component's.
-bool RunAddTasks(StandInHost& host, StandInAgentHandle& agent) {
+bool RunAddTasks(XpcomHost& host, StandInAgentHandle& agent) {
   ComponentUnderTest component(host, 0, kPerSite);
   if (!component.get()) return false;
   agent.Reset();
@@ -396,7 +396,7 @@ int main() {
     fprintf(stderr, "hover_bench: no stand-in agent beside the program\n");
     return 1;
   }
-  StandInHost host(ProgramFolder() + kStandInXpcomFile);
+  XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
   if (host.LoadComponentLibrary(ProgramFolder() + "KestrixComponent.dll") != NS_OK ||
       host.RegisterSelf() != NS_OK) {
     fprintf(stderr, "hover_bench: KestrixComponent.dll did not load or register\n");

@@ -7,13 +7,6 @@ static Proc ProcAddress(HMODULE module, const char* name) {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
 StandInAgentHandle::StandInAgentHandle() {
   module = LoadLibraryA((ProgramFolder() + "KestrixTestAgent.dll").c_str());
   if (!module) return;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "host/ProgramFolder.h"
 #include "tests/agent/StandInAgent.h"
 #include "xpcom/nsCore.h"
 
@@ -62,6 +63,3 @@ private:
   StandInAgentQuietProc quiet = nullptr;
   StandInAgentDuringQueueTaskProc duringQueueTask = nullptr;
 };
-
-// The folder of the running test program, with a trailing backslash.
-std::string ProgramFolder();

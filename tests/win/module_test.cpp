@@ -1,4 +1,4 @@
-// Module registration, as a browser drives it: the stand-in host loads
+// Module registration, as a browser drives it: the host loads
 // KestrixComponent.dll by its path and reaches it only through NSGetModule
 // and the frozen interfaces. Nothing of the component is linked in here.
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/host/ScriptedInterface.h"
-#include "tests/host/StandInHost.h"
-#include "tests/host/xpcom/StandInXpcom.h"
+#include "host/ScriptedInterface.h"
+#include "host/XpcomHost.h"
+#include "tests/host/StandInXpcom.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowWatch.h"
@@ -74,7 +74,7 @@ protected:
   }
 
   StandInXpcom xpcom;
-  StandInHost host{XpcomPath()};
+  XpcomHost host{XpcomPath()};
 };
 
 TEST_F(ModuleTest, NSGetModuleGivesAFreshModuleEachCall) {
@@ -341,7 +341,7 @@ TEST(GlueStartUp, FailuresGiveNoClassObjectAndALaterRequestStartsAgain) {
     SCOPED_TRACE(row.name);
     xpcom.Reset();
     xpcom.Fail(row.frozenFunctions);
-    StandInHost host(row.xpcomLibrary);
+    XpcomHost host(row.xpcomLibrary);
     host.OfferDirectoryService(row.directoryService);
     ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
     ASSERT_EQ(host.RegisterSelf(), NS_OK);
@@ -406,7 +406,7 @@ TEST(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
   InstallTree install;
   install.WriteStandardFiles(1, 50);
   ASSERT_TRUE(install.PointRegistryHere());
-  StandInHost host(XpcomPath());
+  XpcomHost host(XpcomPath());
   ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
   ASSERT_EQ(host.RegisterSelf(), NS_OK);
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/ScriptedInterface.h"
-#include "tests/host/StandInHost.h"
+#include "host/ScriptedInterface.h"
+#include "host/XpcomHost.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/TestSupport.h"
 #include "tools/demohost/BarBitmaps.h"
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   printf("   window \"Stand-in browser\" at %d,%d, %dx%d\n", kWindowX, kWindowY, kWindowWidth, kWindowHeight);
   Pump(200);
 
-  StandInHost host(ProgramFolder() + kStandInXpcomFile);
+  XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
   nsresult rv = host.LoadComponentLibrary(ProgramFolder() + "KestrixComponent.dll");
   printf("   NSGetModule: %s\n", rv == NS_OK ? "NS_OK" : "failed");
   if (rv != NS_OK) return 1;

@@ -1,16 +1,15 @@
-#include "tests/host/xpcom/StandInXpcom.h"
+#include "tests/host/StandInXpcom.h"
 
-#include <cstddef>
+#include <windows.h>
+
 #include <cstring>
 
-#include "xpcom/Glue.h"
+#include "host/FrozenFunctionTable.h"
 
 namespace {
 int calls = 0;
 nsresult failure = NS_OK;
 char lastPath[MAX_PATH] = {};
-
-void StandInEntry() {}
 }  // namespace
 
 extern "C" nsresult NS_GetFrozenFunctions(XPCOMFunctions* functions, const char* libraryPath) {
@@ -18,15 +17,7 @@ extern "C" nsresult NS_GetFrozenFunctions(XPCOMFunctions* functions, const char*
   lastPath[0] = '\0';
   if (libraryPath) strncat(lastPath, libraryPath, sizeof lastPath - 1);
   if (failure != NS_OK) return failure;
-  if (!functions) return NS_ERROR_NULL_POINTER;
-  if (functions->version != kXPCOMGlueVersion) return NS_ERROR_FAILURE;
-  uint32_t room = functions->size;
-  if (room > sizeof(XPCOMFunctions)) room = sizeof(XPCOMFunctions);
-  uint32_t count = room <= offsetof(XPCOMFunctions, entries)
-                       ? 0
-                       : (room - offsetof(XPCOMFunctions, entries)) / sizeof(XPCOMFunction);
-  for (uint32_t i = 0; i < count; ++i) functions->entries[i] = StandInEntry;
-  return NS_OK;
+  return FillFrozenFunctions(functions);
 }
 
 extern "C" void StandInXpcomReset() {

@@ -1,11 +1,14 @@
-// A stand-in for the browser's side of XPCOM, for tests and the demo. It
-// loads a component library by its path, calls its NSGetModule and drives it
-// only through the module and the frozen interfaces:
+// The browser's side of XPCOM, as much of it as KestrixComponent.dll needs:
+// the native messaging bridge's host of the component, and the one the tests,
+// the benchmarks and the stand-in demo drive it with. It loads a component
+// library by its path, calls its NSGetModule and reaches it only through the
+// module and the frozen interfaces:
 // - a component manager that is also the service manager and the registrar;
 //   the registrar records every factory location it is given, and the
 //   component manager creates by class ID or contract ID from those records;
 // - a directory service (contract ID "@mozilla.org/file/directory_service;1")
-//   whose "XpcomLib" names a stand-in XPCOM library;
+//   whose "XpcomLib" names the host's XPCOM library (KestrixXpcom.dll beside
+//   the program, or one of the caller's choosing);
 // - files that know their native path.
 // Every reference the library takes on the host's objects is counted.
 // One thread; the host outlives whatever it hands out.
@@ -16,17 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/HostFile.h"
+#include "host/HostFile.h"
+#include "host/ProgramFolder.h"
 #include "xpcom/nsIComponentManager.h"
 #include "xpcom/nsIComponentRegistrar.h"
 #include "xpcom/nsIModule.h"
 #include "xpcom/nsIProperties.h"
 #include "xpcom/nsIServiceManager.h"
 
-// The stand-in XPCOM libraries, built beside the test programs: with the
-// export "NS_GetFrozenFunctions", and without it.
-constexpr char kStandInXpcomFile[] = "KestrixTestXpcom.dll";
-constexpr char kStandInXpcomBareFile[] = "KestrixTestXpcomBare.dll";
+// The host's XPCOM library, shipped beside the program that hosts the
+// component: the file that "XpcomLib" names.
+constexpr char kXpcomLibraryFile[] = "KestrixXpcom.dll";
 
 // What the registrar was told by RegisterFactoryLocation.
 struct FactoryLocation {
@@ -38,13 +41,13 @@ struct FactoryLocation {
   std::string type;
 };
 
-class StandInHost {
+class XpcomHost {
 public:
   // xpcomLibraryPath: what the directory service answers for "XpcomLib".
-  explicit StandInHost(std::string xpcomLibraryPath);
-  ~StandInHost();
-  StandInHost(const StandInHost&) = delete;
-  StandInHost& operator=(const StandInHost&) = delete;
+  explicit XpcomHost(std::string xpcomLibraryPath);
+  ~XpcomHost();
+  XpcomHost(const XpcomHost&) = delete;
+  XpcomHost& operator=(const XpcomHost&) = delete;
 
   // The file under "XpcomLib"; an empty path takes the entry away.
   void SetXpcomLibrary(std::string path) { xpcomLibraryPath = std::move(path); }

@@ -1,4 +1,4 @@
-#include "tests/host/HostFile.h"
+#include "host/HostFile.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tests/host/StandInHost.h"
+#include "host/XpcomHost.h"
 
 #include <cstring>
 
@@ -6,11 +6,11 @@
 
 static std::string TextOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
-class StandInHost::Manager final : public nsIComponentManager,
-                                   public nsIServiceManager,
-                                   public nsIComponentRegistrar {
+class XpcomHost::Manager final : public nsIComponentManager,
+                                 public nsIServiceManager,
+                                 public nsIComponentRegistrar {
 public:
-  explicit Manager(StandInHost* host) : host(host) {}
+  explicit Manager(XpcomHost* host) : host(host) {}
 
   NS_IMETHOD QueryInterface(const nsIID& iid, void** result) override {
     if (!result) return NS_ERROR_NULL_POINTER;
@@ -118,13 +118,13 @@ private:
     return removed;
   }
 
-  StandInHost* host;
+  XpcomHost* host;
   volatile LONG refCount = 0;
 };
 
-class StandInHost::DirectoryService final : public nsIProperties {
+class XpcomHost::DirectoryService final : public nsIProperties {
 public:
-  explicit DirectoryService(StandInHost* host) : host(host) {}
+  explicit DirectoryService(XpcomHost* host) : host(host) {}
 
   NS_IMETHOD QueryInterface(const nsIID& iid, void** result) override {
     if (!result) return NS_ERROR_NULL_POINTER;
@@ -160,12 +160,11 @@ public:
   }
 
 private:
-  StandInHost* host;
+  XpcomHost* host;
   volatile LONG refCount = 0;
 };
 
-nsresult StandInHost::Manager::GetServiceByContractID(const char* contractID, const nsIID& iid,
-                                                      void** result) {
+nsresult XpcomHost::Manager::GetServiceByContractID(const char* contractID, const nsIID& iid, void** result) {
   if (!result) return NS_ERROR_NULL_POINTER;
   *result = nullptr;
   if (!contractID || strcmp(contractID, kDirectoryServiceContractID) != 0 || !host->directoryServiceOffered)
@@ -173,12 +172,12 @@ nsresult StandInHost::Manager::GetServiceByContractID(const char* contractID, co
   return host->directoryService->QueryInterface(iid, result);
 }
 
-StandInHost::StandInHost(std::string xpcomLibraryPath)
+XpcomHost::XpcomHost(std::string xpcomLibraryPath)
     : xpcomLibraryPath(std::move(xpcomLibraryPath)),
       manager(new Manager(this)),
       directoryService(new DirectoryService(this)) {}
 
-StandInHost::~StandInHost() {
+XpcomHost::~XpcomHost() {
   ReleaseModule();
   if (location) location->Release();
   location = nullptr;
@@ -190,9 +189,9 @@ StandInHost::~StandInHost() {
   manager = nullptr;
 }
 
-nsIComponentManager* StandInHost::ComponentManager() { return static_cast<nsIComponentManager*>(manager); }
+nsIComponentManager* XpcomHost::ComponentManager() { return static_cast<nsIComponentManager*>(manager); }
 
-nsresult StandInHost::LoadComponentLibrary(const std::string& path) {
+nsresult XpcomHost::LoadComponentLibrary(const std::string& path) {
   if (library) return NS_ERROR_FAILURE;
   library = LoadLibraryA(path.c_str());
   if (!library) return NS_ERROR_FAILURE;
@@ -206,43 +205,43 @@ nsresult StandInHost::LoadComponentLibrary(const std::string& path) {
   return getModule(ComponentManager(), location, &module);
 }
 
-void StandInHost::ReleaseModule() {
+void XpcomHost::ReleaseModule() {
   if (module) module->Release();
   module = nullptr;
 }
 
-nsresult StandInHost::RegisterSelf() {
+nsresult XpcomHost::RegisterSelf() {
   if (!module) return NS_ERROR_FAILURE;
   return module->RegisterSelf(ComponentManager(), location, loaderString.c_str(), type.c_str());
 }
 
-nsresult StandInHost::UnregisterSelf() {
+nsresult XpcomHost::UnregisterSelf() {
   if (!module) return NS_ERROR_FAILURE;
   return module->UnregisterSelf(ComponentManager(), location, loaderString.c_str());
 }
 
-nsresult StandInHost::ModuleClassObject(const nsCID& cid, const nsIID& iid, void** result) {
+nsresult XpcomHost::ModuleClassObject(const nsCID& cid, const nsIID& iid, void** result) {
   if (!module) return NS_ERROR_FAILURE;
   return module->GetClassObject(ComponentManager(), cid, iid, result);
 }
 
-nsresult StandInHost::CreateInstance(const nsCID& cid, nsISupports* outer, const nsIID& iid, void** result) {
+nsresult XpcomHost::CreateInstance(const nsCID& cid, nsISupports* outer, const nsIID& iid, void** result) {
   return manager->CreateInstance(cid, outer, iid, result);
 }
 
-nsresult StandInHost::CreateInstanceByContractID(const char* contractID, nsISupports* outer, const nsIID& iid,
-                                                 void** result) {
+nsresult XpcomHost::CreateInstanceByContractID(const char* contractID, nsISupports* outer, const nsIID& iid,
+                                               void** result) {
   return manager->CreateInstanceByContractID(contractID, outer, iid, result);
 }
 
-const FactoryLocation* StandInHost::FindContract(const char* contractID) const {
+const FactoryLocation* XpcomHost::FindContract(const char* contractID) const {
   if (!contractID) return nullptr;
   for (const FactoryLocation& record : registrations)
     if (record.contractID == contractID) return &record;
   return nullptr;
 }
 
-const FactoryLocation* StandInHost::FindClass(const nsCID& cid) const {
+const FactoryLocation* XpcomHost::FindClass(const nsCID& cid) const {
   for (const FactoryLocation& record : registrations)
     if (record.cid == cid) return &record;
   return nullptr;
