@@ -9,12 +9,14 @@
 #include "recognition/AnchorLink.h"
 #include "recognition/ByteScan.h"
 #include "recognition/MediaLink.h"
+#include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
 
 KestrixComponent::KestrixComponent() {
   InitializeCriticalSection(&showDelayLock);
   moduleHandle = GetModuleHandleA(kModuleFileName);
+  codePage = SystemCodePage();
   siteRuleSet = NewSiteRuleSet();
   ReadInstallDirectory();
   LoadFloatBarSettings();
@@ -51,36 +53,36 @@ uint32_t __stdcall KestrixComponent::Release() {
 static bool IsCommitFlagTrue(const char* flag) { return flag[0] == '1' && flag[1] == '\0'; }
 
 nsresult __stdcall KestrixComponent::AddTasks(const nsAString& taskList, const nsAString& commitFlag) {
-  size_t listSize = size_t(taskList.Length()) * 2 + 100;
+  size_t listSize = AnsiBufferSize(codePage, taskList.Length()) + 100;
   HeapText list(listSize);
   if (!list.get()) return NS_OK;
-  if (!ConvertToAnsi(taskList, list.get(), listSize)) return NS_OK;
+  if (!ConvertToAnsi(taskList, codePage, list.get(), listSize)) return NS_OK;
   char flag[kCommitFlagSize];
-  if (!ConvertToAnsi(commitFlag, flag, sizeof flag)) return NS_OK;
+  if (!ConvertToAnsi(commitFlag, codePage, flag, sizeof flag)) return NS_OK;
   AgentHandOff(list.get(), IsCommitFlagTrue(flag));
   return NS_OK;
 }
 
 nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, const nsAString& markup) {
   char page[kPageUrlSize];
-  if (!ConvertToAnsi(pageUrl, page, sizeof page)) return NS_OK;
-  size_t markupSize = size_t(markup.Length()) * 2 + 1;
+  if (!ConvertToAnsi(pageUrl, codePage, page, sizeof page)) return NS_OK;
+  size_t markupSize = AnsiBufferSize(codePage, markup.Length()) + 1;
   HeapText text(markupSize);
   if (!text.get()) return NS_OK;
   size_t converted = 0;
-  if (!ConvertToAnsi(markup, text.get(), markupSize, &converted)) return NS_OK;
+  if (!ConvertToAnsi(markup, codePage, text.get(), markupSize, &converted)) return NS_OK;
   // The text ends at its first zero byte, which only a U+0000 in the markup makes.
   const char* zero = FindByte(text.get(), converted, '\0');
   size_t textLength = zero ? size_t(zero - text.get()) : converted;
 
-  char* link = FindAnchorLink(text.get(), textLength);
+  char* link = FindAnchorLink(codePage, text.get(), textLength);
   if (link) {
     int32_t x = kDefaultOffset;
     int32_t y = kDefaultOffset;
     bool admitted = LookupShowPosition(page, link, &x, &y);
     if (admitted) {
       char linkText[kLinkTextSize];
-      ExtractLinkText(text.get(), textLength, linkText, kLinkTextSize - 1);
+      ExtractLinkText(codePage, text.get(), textLength, linkText, kLinkTextSize - 1);
       bool written = WritePendingTaskList(pendingTaskList, page, link, linkText);
       FreeText(link);
       if (!written) {

@@ -10,6 +10,7 @@
 
 #include "handoff/TaskList.h"
 #include "install/InstallDirectory.h"
+#include "recognition/CodePage.h"
 #include "xpcom/nsCore.h"
 
 // {9665161F-EED8-4333-8D71-131845CAA600}
@@ -94,11 +95,17 @@ public:
   BOOL showDelayPosted = FALSE;
   // Site rules appended by this object's construction.
   uint32_t siteRuleSet = 0;
+  // The system code page as construction found it: how its bytes make
+  // characters, for every text function the operations call.
+  CodePage codePage;
 };
 
-// UTF-16 argument to ANSI text in the system code page, terminated, within
-// destinationSize bytes; *convertedLength, when asked for, takes the number of
-// bytes converted (the terminator not counted). False for an empty source, a
-// failed conversion or a text that would not fit with its terminator.
-bool ConvertToAnsi(const nsAString& source, char* destination, size_t destinationSize,
-                   size_t* convertedLength = nullptr);
+// UTF-16 argument to ANSI text in the system code page (codePage describes
+// it), terminated, within destinationSize bytes; AnsiBufferSize(codePage,
+// length) + 1 always suffices. A character the code page lacks goes as its
+// UTF-8 bytes percent-encoded; nothing is replaced by a best-fit character.
+// *convertedLength, when asked for, takes the number of bytes converted (the
+// terminator not counted). False for an empty source, a failed conversion or
+// a text that would not fit with its terminator.
+bool ConvertToAnsi(const nsAString& source, const CodePage& codePage, char* destination,
+                   size_t destinationSize, size_t* convertedLength = nullptr);

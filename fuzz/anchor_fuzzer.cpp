@@ -1,42 +1,51 @@
-// Element markup as the component sees it (up to the first NUL): the link is
-// a lower-case stretch of the lower-cased markup, as the plain rendering finds
-// it, and the link text stays within its limit, terminated.
+// Element markup as the component sees it (up to the first NUL), in the code
+// page that the first byte picks: single-byte, 932, 936, 949, 950 or UTF-8,
+// the bytes as they come, well-formed or not. The link and the link text are
+// what the plain character-by-character renderings give; the link is a
+// stretch of the markup with only its single-byte letters lower-cased; the
+// link text stays within its limit, terminated, and keeps the markup's order.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "recognition/AnchorLink.h"
 #include "tests/core/RecognitionReference.h"
+#include "tests/core/TestCodePages.h"
 
 static char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string markup(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+  if (size == 0) return 0;
+  const CodePage& codePage = TestCodePages()[data[0] % TestCodePages().size()].codePage;
+  const char* bytes = reinterpret_cast<const char*>(data + 1);
+  std::string markup(bytes, strnlen(bytes, size - 1));
+  // The markup with its single-byte characters lower-cased.
+  std::vector<bool> starts = ReferenceCharacterStarts(codePage, markup);
   std::string lower = markup;
-  for (char& c : lower) c = ToLowerAscii(c);
+  for (size_t i = 0; i < lower.size(); ++i)
+    if (starts[i] && starts[i + 1]) lower[i] = ToLowerAscii(lower[i]);
 
-  char* link = FindAnchorLink(markup.c_str(), markup.size());
+  char* link = FindAnchorLink(codePage, markup.c_str(), markup.size());
   std::string plain;
-  bool plainFound = ReferenceFindAnchorLink(markup, &plain);
+  bool plainFound = ReferenceFindAnchorLink(codePage, markup, &plain);
   if (bool(link) != plainFound) abort();
   if (link) {
-    size_t length = strlen(link);
-    for (size_t i = 0; i < length; ++i)
-      if (link[i] != ToLowerAscii(link[i])) abort();
     if (lower.find(link) == std::string::npos) abort();
     if (plain != link) abort();
     FreeText(link);
   }
 
-  const size_t limits[] = {1, 7, 99};
+  const size_t limits[] = {1, 2, 7, 99};
   for (size_t limit : limits) {
     char text[101];
     memset(text, '#', sizeof text);
-    if (!ExtractLinkText(markup.c_str(), markup.size(), text, limit)) abort();
+    if (!ExtractLinkText(codePage, markup.c_str(), markup.size(), text, limit)) abort();
     const char* end = static_cast<const char*>(memchr(text, '\0', limit + 1));
     if (!end) abort();
     if (limit + 1 < sizeof text && text[limit + 1] != '#') abort();
+    if (ReferenceExtractLinkText(codePage, markup, limit) != text) abort();
     // The text is the markup's bytes in their order, some left out.
     size_t at = 0;
     for (const char* c = text; c < end; ++c) {

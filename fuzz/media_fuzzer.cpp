@@ -1,6 +1,8 @@
-// Page URL and element markup from one input: split at the first NUL, or
-// else after as many bytes as the first byte says. The media URL is
-// terminated, within its limit, and what the plain strstr rendering gives.
+// A code page from the first byte (single-byte, 932, 936, 949, 950 or UTF-8),
+// then page URL and element markup: split at the first NUL, or else after as
+// many bytes as the next byte says, each made well-formed text of that code
+// page. The media URL is terminated, within its limit, and what the plain
+// strstr rendering gives; its reference is whole characters of the markup.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,10 +10,15 @@
 
 #include "recognition/MediaLink.h"
 #include "tests/core/RecognitionReference.h"
+#include "tests/core/TestCodePages.h"
 
 constexpr size_t kPageUrlLimit = 2047;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const TestCodePage& codePage = TestCodePages()[data[0] % TestCodePages().size()];
+  ++data;
+  --size;
   const char* bytes = reinterpret_cast<const char*>(data);
   std::string page, rest;
   const void* nul = memchr(bytes, '\0', size);
@@ -25,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page.assign(bytes + 1, split - 1);
     rest.assign(bytes + split, size - split);
   }
+  page = WellFormedText(codePage, page);
   if (page.size() > kPageUrlLimit) page.resize(kPageUrlLimit);
-  std::string markup(rest.c_str());
+  std::string markup = WellFormedText(codePage, rest.c_str());
 
   char fast[2048];
   char plain[2048];
@@ -45,5 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* c = end + 1; c < fast + sizeof fast; ++c)
     if (*c != '#') abort();
   if (strcmp(fast, plain) != 0) abort();
+  size_t start = 0, stop = 0;
+  if (!ReferenceFindMediaReference(markup.c_str(), &start, &stop)) abort();
+  std::vector<bool> starts = ReferenceCharacterStarts(codePage.codePage, markup);
+  if (!starts[start] || !starts[stop]) abort();
   return 0;
 }

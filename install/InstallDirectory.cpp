@@ -35,32 +35,33 @@ static bool ReadPathValue(char* text) {
   RegistryKey key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKeyName, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
     return false;
-  DWORD type = 0;
+  // Text whatever the value's type: strings in the code page, other types as
+  // their bytes; the zeroed buffer ends any value shorter than it.
   DWORD size = kInstallDirSize;
   LONG status =
-      RegQueryValueExA(key.get(), kPathValueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+      RegQueryValueExA(key.get(), kPathValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
   if (status != ERROR_SUCCESS) return false;
-  if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
-  // A string stored without its terminator fills the buffer and would run past it.
+  // A value stored without its terminator fills the buffer and would run past it.
   return memchr(text, '\0', kInstallDirSize) != nullptr;
 }
 
-bool ReadInstallDirectoryText(char* installDir) {
+bool ReadInstallDirectoryText(char* installDir, const CodePage& codePage) {
   memset(installDir, 0, kInstallDirSize);
   if (!ReadPathValue(installDir)) {
     memset(installDir, 0, kInstallDirSize);
     return false;
   }
-  char* lastBackslash = strrchr(installDir, '\\');
+  // A backslash that is the trail byte of a double-byte character separates nothing.
+  const char* lastBackslash = FindLastCharacter(codePage, installDir, strlen(installDir), '\\');
   if (!lastBackslash) {
     installDir[0] = '\0';
     return false;
   }
-  lastBackslash[1] = '\0';
+  installDir[lastBackslash - installDir + 1] = '\0';
   return true;
 }
 
-bool KestrixComponent::ReadInstallDirectory() { return ReadInstallDirectoryText(installDir); }
+bool KestrixComponent::ReadInstallDirectory() { return ReadInstallDirectoryText(installDir, codePage); }
 
 void KestrixComponent::LoadFloatBarSettings() {
   char settingsPath[kPathSize];

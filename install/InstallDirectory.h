@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "recognition/CodePage.h"
+
 constexpr size_t kInstallDirSize = 260;
 constexpr size_t kPathSize = 260;
 
@@ -16,8 +18,9 @@ bool ComposePath(char* path, const char* directory, const char* suffix);
 bool PathExists(const char* path, bool wantDirectory);
 
 // Reads the download manager's registry value "Path" (HKEY_LOCAL_MACHINE) into
-// installDir (kInstallDirSize bytes) and cuts it after its last backslash. True when installDir then holds a
-// directory ending with a backslash; on every failure installDir is empty. Only string types (REG_SZ,
-// REG_EXPAND_SZ, taken unexpanded) whose text ends within the 260 bytes are read; any other value is a read
-// failure.
-bool ReadInstallDirectoryText(char* installDir);
+// installDir (kInstallDirSize bytes) and cuts it after its last backslash, a
+// character of its own in codePage. True when installDir then holds a
+// directory ending with a backslash; on every failure installDir is empty.
+// The value is read as text whatever its type (strings unexpanded, other types
+// as their bytes); one that does not end within the 260 bytes is a read failure.
+bool ReadInstallDirectoryText(char* installDir, const CodePage& codePage);

@@ -1,5 +1,7 @@
 // Media link extraction by file extension, and resolution of a reference
-// against the page URL. Platform-free.
+// against the page URL. Platform-free. Needs no code page: every byte it
+// looks for ('.', '"', '=', ' ', '>', '/') is below 0x40, a character of its
+// own in every code page (recognition/CodePage.h), and it cuts no text short.
 #pragma once
 
 #include <cstddef>

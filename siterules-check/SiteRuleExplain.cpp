@@ -55,7 +55,7 @@ void JudgeRules(uint32_t set, const std::vector<size_t>& lines, Explanation* exp
   }
 }
 
-void Verdict(const char* markup, Explanation* explanation) {
+void Verdict(const CodePage& codePage, const char* markup, Explanation* explanation) {
   int32_t x = 5, y = 5;
   explanation->admitted = LookupShowPosition(explanation->page.c_str(), explanation->link.c_str(), &x, &y);
   if (!explanation->admitted) return;
@@ -73,7 +73,8 @@ void Verdict(const char* markup, Explanation* explanation) {
     explanation->showPosition = showPosition;
   if (!markup) return;
   char linkText[kLinkTextLimit + 1];
-  if (ExtractLinkText(markup, strlen(markup), linkText, kLinkTextLimit)) explanation->linkText = linkText;
+  if (ExtractLinkText(codePage, markup, strlen(markup), linkText, kLinkTextLimit))
+    explanation->linkText = linkText;
 }
 
 void MediaPath(const char* markup, Explanation* explanation) {
@@ -85,8 +86,8 @@ void MediaPath(const char* markup, Explanation* explanation) {
 
 }  // namespace
 
-bool ExplainSiteRules(const char* path, const char* page, const char* link, const char* markup,
-                      Explanation* explanation) {
+bool ExplainSiteRules(const CodePage& codePage, const char* path, const char* page, const char* link,
+                      const char* markup, Explanation* explanation) {
   HeaderLines headers;
   uint32_t set = NewSiteRuleSet();
   if (!LoadSiteRulesFile(path, set, &headers)) {
@@ -98,7 +99,7 @@ bool ExplainSiteRules(const char* path, const char* page, const char* link, cons
   if (markup && (explanation->page.empty() || !*markup)) {
     explanation->ignored = true;
   } else if (markup) {
-    char* found = FindAnchorLink(markup, strlen(markup));
+    char* found = FindAnchorLink(codePage, markup, strlen(markup));
     explanation->anchor = found != nullptr;
     if (found) explanation->link = found;
     FreeText(found);
@@ -108,7 +109,7 @@ bool ExplainSiteRules(const char* path, const char* page, const char* link, cons
   }
   if (explanation->anchor) {
     JudgeRules(set, headers.lines, explanation);
-    Verdict(markup, explanation);
+    Verdict(codePage, markup, explanation);
   }
   if (markup && !explanation->ignored && !explanation->admitted) MediaPath(markup, explanation);
   ClearSiteRules(set);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "recognition/CodePage.h"
+
 enum class RuleOutcome { kFails, kMatches, kNotLookedAt };
 
 struct RuleVerdict {
@@ -38,9 +40,10 @@ struct Explanation {
 };
 
 // Reads path with the component's reader (a set of its own, cleared again),
-// then does what the element check does: with markup, FindAnchorLink first;
+// then does what the element check does, with markup in codePage: with
+// markup, FindAnchorLink first;
 // each rule judged by the matcher, the verdict by LookupShowPosition; when
 // not admitted and markup is given, ExtractMediaLink. link or markup is null.
 // False when the file cannot be opened or read.
-bool ExplainSiteRules(const char* path, const char* page, const char* link, const char* markup,
-                      Explanation* explanation);
+bool ExplainSiteRules(const CodePage& codePage, const char* path, const char* page, const char* link,
+                      const char* markup, Explanation* explanation);

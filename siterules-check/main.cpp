@@ -10,6 +10,10 @@
 #include <io.h>
 #endif
 
+#include "recognition/CodePage.h"
+#ifdef _WIN32
+#include "recognition/SystemCodePage.h"
+#endif
 #include "siterules-check/CheckReport.h"
 #include "siterules-check/SiteRuleExplain.h"
 #include "siterules/SiteRuleLint.h"
@@ -87,9 +91,20 @@ int Lint(const Arguments& arguments) {
   return findings.empty() ? kClean : kFound;
 }
 
+// Markup as the component would see it: in the system code page on Windows;
+// elsewhere command lines are UTF-8.
+CodePage MarkupCodePage() {
+#ifdef _WIN32
+  return SystemCodePage();
+#else
+  return Utf8CodePage();
+#endif
+}
+
 int Explain(const Arguments& arguments) {
   Explanation explanation;
-  if (!ExplainSiteRules(arguments.file, arguments.page, arguments.link, arguments.markup, &explanation))
+  if (!ExplainSiteRules(MarkupCodePage(), arguments.file, arguments.page, arguments.link, arguments.markup,
+                        &explanation))
     return CannotRead(arguments.file);
   if (arguments.json)
     PrintExplanationJson(stdout, arguments.file, explanation);

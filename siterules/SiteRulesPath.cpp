@@ -1,6 +1,7 @@
 #include "siterules/SiteRulesPath.h"
 
 #include "install/InstallDirectory.h"
+#include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleFile.h"
 
 constexpr char kSiteRulesFile[] = "Program\\SpecialSite.ini";
@@ -8,7 +9,7 @@ constexpr char kSiteRulesFile[] = "Program\\SpecialSite.ini";
 bool ReadSiteRulesPath(char* path) {
   char installDir[kInstallDirSize];
   path[0] = '\0';
-  if (!ReadInstallDirectoryText(installDir)) return false;
+  if (!ReadInstallDirectoryText(installDir, SystemCodePage())) return false;
   return ComposePath(path, installDir, kSiteRulesFile);
 }
 

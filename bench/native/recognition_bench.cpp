@@ -44,11 +44,12 @@ std::string MakeMarkup(Kind kind, size_t size) {
 
 void Anchor(benchmark::State& state) {
   std::string markup = MakeMarkup(Kind(state.range(0)), size_t(state.range(1)));
+  const CodePage codePage = SingleByteCodePage();
   for (auto _ : state) {
-    char* link = FindAnchorLink(markup.c_str(), markup.size());
+    char* link = FindAnchorLink(codePage, markup.c_str(), markup.size());
     benchmark::DoNotOptimize(link);
     char text[100];
-    if (link) ExtractLinkText(markup.c_str(), markup.size(), text, sizeof text - 1);
+    if (link) ExtractLinkText(codePage, markup.c_str(), markup.size(), text, sizeof text - 1);
     benchmark::DoNotOptimize(text);
     FreeText(link);
   }

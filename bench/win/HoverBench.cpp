@@ -21,6 +21,7 @@
 #include "host/XpcomHost.h"
 #include "recognition/AnchorLink.h"
 #include "recognition/MediaLink.h"
+#include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
@@ -214,7 +215,7 @@ void PrintRow(const Row& row) {
 bool TakesItsPath(Kind kind, const std::string& markup, const std::string& rulesPath) {
   ClearSiteRules(0);
   if (!LoadSiteRulesFile(rulesPath.c_str(), NewSiteRuleSet())) return false;
-  char* link = FindAnchorLink(markup.c_str(), markup.size());
+  char* link = FindAnchorLink(SystemCodePage(), markup.c_str(), markup.size());
   int32_t x = 5, y = 5;
   bool admitted = link && LookupShowPosition(kPage, link, &x, &y);
   FreeText(link);

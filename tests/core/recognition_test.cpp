@@ -7,25 +7,29 @@
 
 #include "recognition/AnchorLink.h"
 #include "recognition/ByteScan.h"
+#include "recognition/CodePage.h"
 #include "recognition/MediaLink.h"
 #include "tests/core/RecognitionReference.h"
+#include "tests/core/TestCodePages.h"
 
 namespace {
 
 const char* const kNoLink = nullptr;
 
+const CodePage kAscii = SingleByteCodePage();
+
 // FindAnchorLink as a string and a flag, the link freed.
-bool FindLink(const std::string& markup, std::string* link) {
-  char* found = FindAnchorLink(markup.c_str(), markup.size());
+bool FindLink(const std::string& markup, std::string* link, const CodePage& codePage = kAscii) {
+  char* found = FindAnchorLink(codePage, markup.c_str(), markup.size());
   if (!found) return false;
   *link = found;
   FreeText(found);
   return true;
 }
 
-std::string LinkText(const std::string& markup, size_t limit) {
+std::string LinkText(const std::string& markup, size_t limit, const CodePage& codePage = kAscii) {
   std::vector<char> output(limit + 2, '#');
-  EXPECT_TRUE(ExtractLinkText(markup.c_str(), markup.size(), output.data(), limit));
+  EXPECT_TRUE(ExtractLinkText(codePage, markup.c_str(), markup.size(), output.data(), limit));
   EXPECT_EQ(output[limit + 1], '#') << "written past limit + 1 bytes";
   return std::string(output.data());
 }
@@ -81,13 +85,13 @@ TEST(FindAnchorLink, TakesTheFirstDoubleQuotedHrefValueInLowerCase) {
 TEST(FindAnchorLink, ReadsNoFurtherThanTheMarkupLength) {
   // The closing quote and a second href stand beyond the given length.
   const char markup[] = "<a href=\"abc\" href=\"def\"";
-  EXPECT_EQ(FindAnchorLink(markup, 12), nullptr);
-  EXPECT_EQ(FindAnchorLink(markup, 4), nullptr);
-  char* link = FindAnchorLink(markup, 13);
+  EXPECT_EQ(FindAnchorLink(kAscii, markup, 12), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, markup, 4), nullptr);
+  char* link = FindAnchorLink(kAscii, markup, 13);
   ASSERT_NE(link, nullptr);
   EXPECT_STREQ(link, "abc");
   FreeText(link);
-  EXPECT_EQ(FindAnchorLink(nullptr, 0), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, nullptr, 0), nullptr);
 }
 
 TEST(ExtractLinkText, JoinsTheTextOutsideTagsUpToTheLimit) {
@@ -131,9 +135,9 @@ TEST(ExtractLinkText, CutsLongTextAfterExactlyTheLimit) {
 
 TEST(ExtractLinkText, RefusesOnlyMissingArguments) {
   char output[4] = "#";
-  EXPECT_FALSE(ExtractLinkText(nullptr, 0, output, 3));
-  EXPECT_FALSE(ExtractLinkText("<a>x</a>", 8, nullptr, 3));
-  EXPECT_TRUE(ExtractLinkText("<a>x</a>", 8, output, 3));
+  EXPECT_FALSE(ExtractLinkText(kAscii, nullptr, 0, output, 3));
+  EXPECT_FALSE(ExtractLinkText(kAscii, "<a>x</a>", 8, nullptr, 3));
+  EXPECT_TRUE(ExtractLinkText(kAscii, "<a>x</a>", 8, output, 3));
   EXPECT_STREQ(output, "x");
 }
 
@@ -291,17 +295,23 @@ TEST(ResolveUrl, RefusesResultsOverTheLimitAndLeavesTheOutput) {
 }
 
 // The one-pass scans give what the plain renderings give, on markup built from
-// the pieces that matter: extensions early and late, delimiters, long runs.
+// the pieces that matter: extensions early and late, delimiters, long runs,
+// and double-byte characters whose trail bytes are letters, '\\' or a quote
+// (well-formed or not), in every code page.
 TEST(Recognition, FastScansAgreeWithPlainRenderings) {
   const char* const pieces[] = {
-      ".swf", ".wma", ".mp3", ".mpeg", ".mpg", ".mpga",   ".ra",     ".rm",     ".ram", ".rmvb", ".",
-      "..",   "\"",   "'",    "=",     " ",    ">",       "<",       "<a",      "<A",   "href=", "HREF=",
-      "hRef", "h",    "x",    "/",     "//",   "http://", "HTTP://", "rtsp://", "s",    "w",     "r",
+      ".swf", ".wma",     ".mp3",   ".mpeg",    ".mpg",     ".mpga",   ".ra",      ".rm",
+      ".ram", ".rmvb",    ".",      "..",       "\"",       "'",       "=",        " ",
+      ">",    "<",        "<a",     "<A",       "href=",    "HREF=",   "hRef",     "h",
+      "x",    "/",        "//",     "http:// ", "HTTP://",  "rtsp://", "s",        "w",
+      "r",    "\x83\x41", "\x83h",  "\x95\x5C", "\xA4\x41", "\x81",    "\x81\x81", "\xE4\xB8\xAD",
+      "\xE4", "\xB8",     "\x81\"", "\x81>",    "\x81<",
   };
   const char* const pages[] = {"http://site/dir/page.html", "http://host", "page", "", "/",
                                "http://site/q?u=/a/b"};
   std::mt19937 random(20240601);
   for (int round = 0; round < 20000; ++round) {
+    const TestCodePage& codePage = TestCodePages()[random() % TestCodePages().size()];
     std::string markup;
     int count = int(random() % 40);
     for (int i = 0; i < count; ++i) {
@@ -311,7 +321,7 @@ TEST(Recognition, FastScansAgreeWithPlainRenderings) {
         markup += pieces[random() % (sizeof pieces / sizeof pieces[0])];
     }
     const char* page = pages[random() % (sizeof pages / sizeof pages[0])];
-    SCOPED_TRACE(testing::Message() << "page " << page << " markup " << markup);
+    SCOPED_TRACE(testing::Message() << codePage.name << " page " << page << " markup " << markup);
 
     char fast[1023] = "untouched";
     char plain[1023] = "untouched";
@@ -321,11 +331,200 @@ TEST(Recognition, FastScansAgreeWithPlainRenderings) {
     ASSERT_STREQ(fast, plain);
 
     std::string fastLink, plainLink;
-    bool fastAnchor = FindLink(markup, &fastLink);
-    ASSERT_EQ(fastAnchor, ReferenceFindAnchorLink(markup, &plainLink));
+    bool fastAnchor = FindLink(markup, &fastLink, codePage.codePage);
+    ASSERT_EQ(fastAnchor, ReferenceFindAnchorLink(codePage.codePage, markup, &plainLink));
     if (fastAnchor) {
       ASSERT_EQ(fastLink, plainLink);
     }
+    size_t limit = 1 + random() % 120;
+    ASSERT_EQ(LinkText(markup, limit, codePage.codePage),
+              ReferenceExtractLinkText(codePage.codePage, markup, limit));
+  }
+}
+
+// Random bytes, well-formed or not: each position begins a character exactly
+// when the walk from the first byte says so, and the walk's steps are
+// CharacterLength's.
+TEST(CodePage, CharacterStartsAgreeWithAWalkFromTheStart) {
+  std::mt19937 random(7);
+  const uint8_t interesting[] = {0x00, 0x22, 0x3C, 0x41, 0x5C, 0x68, 0x7F, 0x80, 0x81, 0x9F,
+                                 0xA0, 0xA4, 0xBF, 0xC2, 0xE0, 0xE4, 0xF0, 0xF4, 0xFC, 0xFE};
+  for (const TestCodePage& page : TestCodePages()) {
+    for (int round = 0; round < 3000; ++round) {
+      std::string text;
+      size_t size = random() % 24;
+      for (size_t i = 0; i < size; ++i)
+        text += char(random() % 2 ? interesting[random() % sizeof interesting] : random() % 256);
+      SCOPED_TRACE(testing::Message() << page.name << " round " << round);
+      std::vector<bool> starts = ReferenceCharacterStarts(page.codePage, text);
+      for (size_t at = 0; at < text.size(); ++at) {
+        ASSERT_EQ(StartsCharacter(page.codePage, text.c_str(), at), bool(starts[at])) << "at " << at;
+        if (!starts[at]) continue;
+        size_t next = at + CharacterLength(page.codePage, text.c_str() + at, text.size() - at);
+        ASSERT_LE(next, text.size());
+        for (size_t i = at + 1; i < next; ++i) ASSERT_FALSE(starts[i]);
+        ASSERT_TRUE(starts[next]);
+      }
+    }
+  }
+}
+
+// Which code pages make double-byte characters of a row's high bytes: its
+// first is a lead byte in 936, 949 and 950, and in 932 too when marked so.
+enum DoubleIn { kDoubleIn932To950, kDoubleIn936To950 };
+bool MakesDoubleBytes(const TestCodePage& page, DoubleIn doubleIn) {
+  if (!page.codePage.doubleByte) return false;
+  return doubleIn == kDoubleIn932To950 || page.codePage.number != 932;
+}
+
+TEST(FindAnchorLink, LeavesDoubleByteCharactersWhole) {
+  struct Row {
+    const char* name;
+    const char* markup;
+    DoubleIn doubleIn;
+    const char* whole;   // where the bytes make double-byte characters
+    const char* single;  // where they do not: single-byte and UTF-8
+  } rows[] = {
+      // Shift-JIS "\u30A2" 83 41 would become "\u30C2" 83 61.
+      {"trail byte a capital", "<a href=\"http://h/\x83\x41.zip\">", kDoubleIn932To950,
+       "http://h/\x83\x41.zip", "http://h/\x83\x61.zip"},
+      // Big5 "\u4E59" A4 41 would become "\u5140" A4 61; A4 is a character of its own in 932.
+      {"Big5 trail byte", "<a href=\"/\xA4\x41\xA4\x41\">", kDoubleIn936To950, "/\xA4\x41\xA4\x41",
+       "/\xA4\x61\xA4\x61"},
+      {"letters after double-byte characters fold", "<A HREF=\"/\x83\x41X\x95\x5CY\">", kDoubleIn932To950,
+       "/\x83\x41x\x95\x5Cy", "/\x83\x61x\x95\x5Cy"},
+      // The "h" of "\x83h" is a trail byte: no "href=" begins there.
+      {"href= inside a character", "<a title=\"\x83href=\" href=\"real\">", kDoubleIn932To950, "real",
+       " href="},
+      {"HREF= inside a character", "<a x=\"\xA4HREF=\" href=\"real\">", kDoubleIn936To950, "real", " href="},
+      // The skipped opening quote is one character, both its bytes.
+      {"double-byte character for the quote", "<a href=\x83\x41x\">", kDoubleIn932To950, "x", "ax"},
+      {"lead byte as the last byte before the quote", "<a href=\"x\x81\"\">", kDoubleIn932To950, "x\x81\"",
+       "x\x81"},
+  };
+  for (const TestCodePage& page : TestCodePages()) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << row.name << " in " << page.name);
+      std::string link;
+      ASSERT_TRUE(FindLink(row.markup, &link, page.codePage));
+      EXPECT_EQ(link, MakesDoubleBytes(page, row.doubleIn) ? row.whole : row.single);
+    }
+  }
+}
+
+TEST(ExtractLinkText, EndsBeforeACharacterThatDoesNotFitWhole) {
+  struct Row {
+    const char* markup;
+    size_t limit;
+    const char* whole;   // 932, 936, 949, 950
+    const char* single;  // single-byte
+    const char* utf8;
+  } rows[] = {
+      {"<a>ab\x83\x41</a>", 3, "ab", "ab\x83", "ab\x83"},
+      {"<a>ab\x83\x41</a>", 4, "ab\x83\x41", "ab\x83\x41", "ab\x83\x41"},
+      {"<a>\x82\xA0\x82\xA2</a>", 3, "\x82\xA0", "\x82\xA0\x82", "\x82\xA0\x82"},
+      {"<a>x\xE4\xB8\xAD</a>", 3, "x\xE4\xB8", "x\xE4\xB8", "x"},
+      {"<a>\xF0\x9F\x98\x80!</a>", 4, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"<a>\xF0\x9F\x98\x80!</a>", 3, "\xF0\x9F", "\xF0\x9F\x98", ""},
+      // The character after a '>' is copied whole, or not at all.
+      {"<a>\x83\x41</a>", 1, "", "\x83", "\x83"},
+      {"<a><b>\x83\x41</b>\x83\x41</a>", 3, "\x83\x41", "\x83\x41\x83", "\x83\x41\x83"},
+  };
+  for (const TestCodePage& page : TestCodePages()) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << row.markup << " limit " << row.limit << " in " << page.name);
+      const char* expected = page.codePage.utf8         ? row.utf8
+                             : page.codePage.doubleByte ? row.whole
+                                                        : row.single;
+      EXPECT_EQ(LinkText(row.markup, row.limit, page.codePage), expected);
+    }
+  }
+  std::string markup = "<a href=\"/t\">" + std::string(98, 'x') + "\x83\x41</a>";
+  EXPECT_EQ(LinkText(markup, 99, TestCodePageNamed("932").codePage), std::string(98, 'x'));
+  EXPECT_EQ(LinkText(markup, 99, kAscii), std::string(98, 'x') + "\x83");
+}
+
+// Shift-JIS "\u30BD" is 83 5C and "\u8868" 95 5C, GBK "\u4E57" 81 5C, Big5
+// "\u529F" A5 5C: a trail byte 5C is no backslash. 949 has no such trail byte.
+TEST(FindLastCharacter, FindsTheLastBackslashThatIsACharacter) {
+  struct Row {
+    const char* path;
+    const char* directory932;
+    const char* directory936;  // 936 and 950
+    const char* single;        // single-byte and UTF-8: every 5C
+  } rows[] = {
+      {"D:\\Apps\\\x83\x5C\x83\x74\x83\x67\\Kestrix.exe", "D:\\Apps\\\x83\x5C\x83\x74\x83\x67\\",
+       "D:\\Apps\\\x83\x5C\x83\x74\x83\x67\\", "D:\\Apps\\\x83\x5C\x83\x74\x83\x67\\"},
+      {"D:\\Apps\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C\x8E\xA6.exe", "D:\\Apps\\\x83\x5C\x83\x74\x83\x67\\",
+       "D:\\Apps\\\x83\x5C\x83\x74\x83\x67\\", "D:\\Apps\\\x83\x5C\x83\x74\x83\x67\\\x95\\"},
+      {"D:\\Apps\\\x83\x5C\x83\x74\x83\x67", "D:\\Apps\\", "D:\\Apps\\", "D:\\Apps\\\x83\\"},
+      {"D:\\\x81\x5C", "D:\\", "D:\\", "D:\\\x81\\"},
+      {"D:\\\xA5\x5C\xA5\x5C", "D:\\\xA5\\\xA5\\", "D:\\", "D:\\\xA5\\\xA5\\"},  // A5: single in 932
+      {"\x83\x5C", "", "", "\x83\\"},
+      {"no backslash", "", "", ""},
+  };
+  for (const TestCodePage& page : TestCodePages()) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << row.path << " in " << page.name);
+      std::string expected = row.single;
+      if (page.codePage.number == 932) expected = row.directory932;
+      if (page.codePage.number == 936 || page.codePage.number == 950) expected = row.directory936;
+      if (page.codePage.number == 949) expected = row.directory936;  // every lead byte 81-FE, like 936
+      const char* last = FindLastCharacter(page.codePage, row.path, strlen(row.path), '\\');
+      EXPECT_EQ(last ? std::string(row.path, size_t(last - row.path) + 1) : std::string(), expected);
+    }
+  }
+}
+
+TEST(PercentEncodeUtf8, WritesTheUtf8BytesAsABrowserDoes) {
+  struct Row {
+    uint32_t codePoint;
+    const char* encoded;
+  } rows[] = {
+      {0x41, "%41"},
+      {0xE9, "%C3%A9"},
+      {0xA5, "%C2%A5"},
+      {0x4E2D, "%E4%B8%AD"},
+      {0xFF0F, "%EF%BC%8F"},
+      {0x1F600, "%F0%9F%98%80"},
+      {0x10FFFF, "%F4%8F%BF%BF"},
+      {0xD800, "%EF%BF%BD"},  // a surrogate is no character
+      {0xDFFF, "%EF%BF%BD"},
+      {0x110000, "%EF%BF%BD"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.codePoint);
+    char output[kPercentEncodedLimit + 1];
+    memset(output, '#', sizeof output);
+    size_t length = PercentEncodeUtf8(row.codePoint, output);
+    EXPECT_EQ(std::string(output, length), row.encoded);
+    EXPECT_LE(length, kPercentEncodedLimit);
+    EXPECT_EQ(output[length], length < kPercentEncodedLimit ? '#' : output[length]);
+  }
+}
+
+// Room for the longest conversion of n units: a character the code page lacks
+// takes nine bytes a unit (three percent-encoded UTF-8 bytes), a pair of
+// surrogates twelve for two; UTF-8 lacks nothing and takes three a unit.
+TEST(AnsiBufferSize, HoldsTheLongestConversionOfEveryCodePage) {
+  char scratch[kPercentEncodedLimit];
+  size_t lacking = PercentEncodeUtf8(0xFFFF, scratch);
+  size_t pair = PercentEncodeUtf8(0x10FFFF, scratch);
+  for (const TestCodePage& page : TestCodePages()) {
+    SCOPED_TRACE(page.name);
+    for (size_t units : {size_t(1), size_t(2), size_t(1000)}) {
+      size_t room = AnsiBufferSize(page.codePage, units);
+      if (page.codePage.utf8) {
+        EXPECT_EQ(room, 3 * units);
+      } else {
+        EXPECT_GE(room, units * lacking);
+        EXPECT_GE(room, units / 2 * pair);
+        EXPECT_GE(room, 2 * units);  // every double-byte character
+      }
+    }
+    // Lengths no conversion can have do not wrap when the terminator is added.
+    EXPECT_LT(AnsiBufferSize(page.codePage, ~size_t(0) / 3), ~size_t(0) - 1024);
+    EXPECT_LT(AnsiBufferSize(page.codePage, ~size_t(0)), ~size_t(0) - 1024);
   }
 }
 
@@ -337,9 +536,9 @@ TEST(Recognition, DegenerateMarkupIsScannedInOnePass) {
   EXPECT_FALSE(ExtractMediaLink(kPage, dots.c_str(), dots.size(), output));
   std::string hrefs = "<a";
   while (hrefs.size() < (1u << 20)) hrefs += "href=";
-  EXPECT_EQ(FindAnchorLink(hrefs.c_str(), hrefs.size()), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, hrefs.c_str(), hrefs.size()), nullptr);
   std::string equals = "<a" + std::string(1 << 20, '=');
-  EXPECT_EQ(FindAnchorLink(equals.c_str(), equals.size()), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, equals.c_str(), equals.size()), nullptr);
   std::string late = std::string(1 << 20, '.') + " a.swf";
   ASSERT_TRUE(ExtractMediaLink(kPage, late.c_str(), late.size(), output));
   EXPECT_STREQ(output, "http://site/dir/a.swf");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "handoff/TaskList.h"
+#include "handoff/TaskListWriter.h"
 
 TEST(ReadField, ReadsFieldsInOrderAndStopsWithoutSeparator) {
   struct Row {
@@ -95,4 +96,113 @@ TEST(ReadCount, ReadsLikeAtoiWithoutOverflow) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(ReadCount(row.text), row.count);
   }
+}
+
+// What a written list reads back as, through the hand-off's own reader and limits.
+struct ReadBack {
+  bool complete = false;  // page, count and every pair the count calls for were read
+  std::string page;
+  int count = -1;
+  std::vector<TaskLink> links;
+  size_t rest = 0;  // bytes behind the last field read
+};
+
+static ReadBack ReadTaskList(const std::string& text) {
+  ReadBack back;
+  const char* cursor = text.c_str();
+  std::vector<char> field(kUrlLimit + 1);
+  if (!ReadField(&cursor, field.data(), kReferringPageLimit)) return back;
+  back.page = field.data();
+  if (!ReadField(&cursor, field.data(), kCountLimit)) return back;
+  back.count = ReadCount(field.data());
+  for (int i = 0; i < back.count; ++i) {
+    TaskLink link;
+    if (!ReadField(&cursor, field.data(), kUrlLimit)) return back;
+    link.url = field.data();
+    if (!ReadField(&cursor, field.data(), kCommentLimit)) return back;
+    link.comment = field.data();
+    back.links.push_back(link);
+  }
+  back.complete = true;
+  back.rest = text.size() - size_t(cursor - text.c_str());
+  return back;
+}
+
+static bool operator==(const TaskLink& a, const TaskLink& b) {
+  return a.url == b.url && a.comment == b.comment;
+}
+
+TEST(WriteTaskList, WhatIsWrittenReadsBackAndWhatCannotBeIsLeftOut) {
+  const std::string k1023(1023, 'u'), k1024(1024, 'u');
+  const std::string nul("a\0b", 3);
+  struct Row {
+    const char* name;
+    std::vector<TaskLink> links;
+    std::vector<size_t> kept;  // indexes of the links that must read back
+  } rows[] = {
+      {"no links", {}, {}},
+      {"plain links, one with an empty comment", {{"http://a/1", "One"}, {"http://a/2", ""}}, {0, 1}},
+      {"url holds the separator", {{"http://a/#@$@#x", "c"}, {"http://a/ok", "c"}}, {1}},
+      {"comment holds the separator", {{"http://a/1", "x#@$@#y"}}, {}},
+      {"url ends in #@$@", {{"http://a/#@$@", "c"}}, {}},
+      {"comment ends in #@$@", {{"http://a/1", "c#@$@"}}, {}},
+      {"near misses are kept", {{"http://a/#@$", "#@$@x"}, {"u#", "@$@#"}}, {0, 1}},
+      {"url of 1023 bytes fits, 1024 does not", {{k1023, "c"}, {k1024, "c"}}, {0}},
+      {"comment of 1023 bytes fits, 1024 does not", {{"u", k1023}, {"u", k1024}}, {0}},
+      {"a NUL byte in url or comment", {{nul, "c"}, {"u", nul}}, {}},
+      {"an empty url is no download", {{"", "comment"}, {"", ""}}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WrittenTaskList list;
+    FieldFault fault = FieldFault::kOverLimit;
+    ASSERT_TRUE(WriteTaskList("http://a/page", row.links, &list, &fault));
+    EXPECT_EQ(fault, FieldFault::kNone);
+    std::vector<TaskLink> expected;
+    for (size_t i : row.kept) expected.push_back(row.links[i]);
+    EXPECT_EQ(list.written, expected.size());
+    EXPECT_EQ(list.leftOut, row.links.size() - expected.size());
+    ReadBack back = ReadTaskList(list.text);
+    ASSERT_TRUE(back.complete);
+    EXPECT_EQ(back.page, "http://a/page");
+    EXPECT_EQ(back.count, int(expected.size()));
+    EXPECT_TRUE(back.links == expected);
+    EXPECT_EQ(back.rest, 0u);
+  }
+}
+
+TEST(WriteTaskList, APageThatCannotBeWrittenWritesNothing) {
+  struct Row {
+    std::string page;
+    FieldFault fault;
+  } rows[] = {
+      {"http://a/#@$@#", FieldFault::kHoldsSeparator},
+      {"http://a/#@$@", FieldFault::kEndsLikeSeparator},
+      {std::string("http://a/\0", 10), FieldFault::kHoldsNul},
+      {std::string(1024, 'p'), FieldFault::kOverLimit},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.page.substr(0, 20));
+    WrittenTaskList list;
+    list.text = "keep";
+    FieldFault fault = FieldFault::kNone;
+    EXPECT_FALSE(WriteTaskList(row.page, {{"http://a/1", "c"}}, &list, &fault));
+    EXPECT_EQ(fault, row.fault);
+    EXPECT_EQ(list.text, "keep");
+  }
+  // An empty page and one of 1023 bytes are fields like any other.
+  for (const std::string& page : {std::string(), std::string(1023, 'p')}) {
+    WrittenTaskList list;
+    ASSERT_TRUE(WriteTaskList(page, {{"http://a/1", "c"}}, &list, nullptr));
+    ReadBack back = ReadTaskList(list.text);
+    ASSERT_TRUE(back.complete);
+    EXPECT_EQ(back.page, page);
+    EXPECT_EQ(back.count, 1);
+  }
+}
+
+TEST(WriteTaskList, TheListIsTheFieldsEachClosedBySeparator) {
+  WrittenTaskList list;
+  ASSERT_TRUE(WriteTaskList("P", {{"U", "C"}, {"", "x"}, {"V", ""}}, &list, nullptr));
+  EXPECT_EQ(list.text, "P#@$@#2#@$@#U#@$@#C#@$@#V#@$@##@$@#");
 }

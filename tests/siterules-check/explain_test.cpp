@@ -51,7 +51,8 @@ protected:
     if (!file) return "cannot write";
     fwrite(rules.data(), 1, rules.size(), file);
     fclose(file);
-    if (!ExplainSiteRules(path.c_str(), page, link, markup, explanation)) return "not read";
+    if (!ExplainSiteRules(SingleByteCodePage(), path.c_str(), page, link, markup, explanation))
+      return "not read";
     EXPECT_EQ(FirstSiteRule(), nullptr) << "the rules stay loaded";
     return Describe(*explanation);
   }
@@ -121,14 +122,14 @@ TEST_F(Explain, UnreadableFileIsAnError) {
   Explanation explanation;
   std::string missing = TempPath("_missing.ini");
   remove(missing.c_str());
-  EXPECT_FALSE(ExplainSiteRules(missing.c_str(), "p", "l", nullptr, &explanation));
+  EXPECT_FALSE(ExplainSiteRules(SingleByteCodePage(), missing.c_str(), "p", "l", nullptr, &explanation));
   EXPECT_EQ(FirstSiteRule(), nullptr);
 }
 
 // These rows run the anchor recognition and the media path; they wait for
 // the recognition functions to be in.
 TEST_F(Explain, MarkupTakesTheAnchorPathThenTheMediaPath) {
-  char* probe = FindAnchorLink("<a href=\"x\">", 12);
+  char* probe = FindAnchorLink(SingleByteCodePage(), "<a href=\"x\">", 12);
   if (!probe) GTEST_SKIP() << "anchor recognition not in yet";
   FreeText(probe);
 

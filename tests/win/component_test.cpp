@@ -6,6 +6,8 @@
 #include <string>
 
 #include "component/KestrixComponent.h"
+#include "tests/support/CodePageRun.h"
+#include "tests/support/CodePages.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowWatch.h"
@@ -103,6 +105,52 @@ TEST_F(ComponentTest, CheckElementOffersMediaAndLeavesOtherElementsAlone) {
   }
 }
 
+// The pending list as the agent will read it: the code page's text, back in UTF-16.
+std::u16string PendingAsUtf16(const KestrixComponent* component) {
+  return FromAnsi(component->pendingTaskList);
+}
+
+TEST_F(ComponentTest, MediaUrlsKeepTheirCharactersOrGoPercentEncoded) {
+  const std::u16string page = u"http://site.example/\u30DA\u30FC\u30B8/";
+  const std::u16string pageEncoded = u"http://site.example/%E3%83%9A%E3%83%BC%E3%82%B8/";
+  struct Row {
+    const char* name;
+    std::u16string markup;
+    PerCodePage url;
+  } rows[] = {
+      {"Japanese file name",
+       u"<embed src=\"\u30AF\u30EA\u30C3\u30D7.swf\">",
+       {pageEncoded + u"%E3%82%AF%E3%83%AA%E3%83%83%E3%83%97.swf", page + u"\u30AF\u30EA\u30C3\u30D7.swf",
+        page + u"\u30AF\u30EA\u30C3\u30D7.swf", page + u"\u30AF\u30EA\u30C3\u30D7.swf"}},
+      // Shift-JIS 95 5C: its trail byte is no separator for the reference.
+      {"trail byte 5C",
+       u"<embed src=\"\u8868\\a.swf\">",
+       {pageEncoded + u"%E8%A1%A8\\a.swf", page + u"\u8868\\a.swf", page + u"\u8868\\a.swf",
+        page + u"\u8868\\a.swf"}},
+      // Best fit would make the fullwidth solidus a "/", the yen sign a "\\" under 932.
+      {"no best fit",
+       u"<embed src=\"http://h/a\uFF0Fb\u00A5.mp3\">",
+       {u"http://h/a%EF%BC%8Fb\u00A5.mp3", u"http://h/a\uFF0Fb%C2%A5.mp3", u"http://h/a\uFF0Fb%C2%A5.mp3",
+        u"http://h/a\uFF0Fb\u00A5.mp3"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.name << " under " << SystemCodePageName());
+    strcpy(component->pendingTaskList, kPrevious);
+    component->CheckElement(HostString(page), HostString(row.markup));
+    std::u16string referring = SystemCodePageBit() == kCp1252 ? pageEncoded : page;
+    EXPECT_EQ(PendingAsUtf16(component), referring + u"#@$@#1#@$@#" + row.url.Current() + u"#@$@##@$@#");
+  }
+}
+
+// Markup whose text takes more than two bytes a unit (three in UTF-8, nine for
+// a character the code page lacks) is converted whole, and its element offered.
+TEST_F(ComponentTest, MarkupOfLongCharactersIsConvertedWhole) {
+  std::u16string markup = u"<object data=\"clip.swf\">" + std::u16string(3000, u'\uD55C') + u"</object>";
+  strcpy(component->pendingTaskList, kPrevious);
+  component->CheckElement(HostString(u"http://h/"), HostString(markup));
+  EXPECT_STREQ(component->pendingTaskList, "http://h/#@$@#1#@$@#http://h/clip.swf#@$@##@$@#");
+}
+
 }  // namespace
 
 namespace {
@@ -174,6 +222,51 @@ TEST_F(AnchorTest, FirstMatchingRuleAdmitsTheAnchorWithItsOffsets) {
     EXPECT_STREQ(component->pendingTaskList, row.pending.empty() ? kPrevious : row.pending.c_str());
     EXPECT_EQ(component->offsetX, row.x);
     EXPECT_EQ(component->offsetY, row.y);
+    component->HideFloatBar();
+  }
+  component->Release();
+}
+
+// "\u30A2" is Shift-JIS 83 41 and "\u4E04" GBK 81 41: their trail bytes are
+// letters and stay as they are; "\u30C9" (83 68) and "\u4E6D" (GBK 81 68)
+// end in an "h" that begins no "href=".
+TEST_F(AnchorTest, LinksKeepTheirCharactersInEveryCodePage) {
+  const std::u16string page = u"http://www.site.example/list.html";
+  struct Row {
+    const char* name;
+    std::u16string markup;
+    PerCodePage link;
+    PerCodePage text;
+    int32_t x;
+  } rows[] = {
+      {"letters as trail bytes",
+       u"<a HREF=\"http://Files.Example/\u30A2\u4E04.zip\">\u30A2\u4E04 Setup</a>",
+       {u"http://files.example/%e3%82%a2%e4%b8%84.zip", u"http://files.example/\u30A2%e4%b8%84.zip",
+        u"http://files.example/\u30A2\u4E04.zip", u"http://files.example/\u30A2\u4E04.zip"},
+       {u"%E3%82%A2%E4%B8%84 Setup", u"\u30A2%E4%B8%84 Setup", u"\u30A2\u4E04 Setup", u"\u30A2\u4E04 Setup"},
+       12},
+      {"an h as trail byte",
+       u"<a title=\"\u30C9ref=\" lang=\"\u4E6Dref=\" href=\"http://files.example/b.zip\">b</a>",
+       {u"http://files.example/b.zip", u"http://files.example/b.zip", u"http://files.example/b.zip",
+        u"http://files.example/b.zip"},
+       {u"b", u"b", u"b", u"b"},
+       12},
+      // 98 bytes, then a character of two bytes (three in UTF-8, nine encoded) that does not fit in 99.
+      {"link text cut before a whole character",
+       u"<a href=\"/t\">" + std::u16string(98, u'x') + u"\u4E2D</a>",
+       {u"/t", u"/t", u"/t", u"/t"},
+       {std::u16string(98, u'x') + u"%", std::u16string(98, u'x'), std::u16string(98, u'x'),
+        std::u16string(98, u'x')},
+       5},
+  };
+  KestrixComponent* component = Make();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.name << " under " << SystemCodePageName());
+    strcpy(component->pendingTaskList, kPrevious);
+    component->CheckElement(HostString(page), HostString(row.markup));
+    EXPECT_EQ(FromAnsi(component->pendingTaskList),
+              page + u"#@$@#1#@$@#" + row.link.Current() + u"#@$@#" + row.text.Current() + u"#@$@#");
+    EXPECT_EQ(component->offsetX, row.x);
     component->HideFloatBar();
   }
   component->Release();

@@ -2,10 +2,14 @@
 // stand-in, directly and through AddTasks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "component/KestrixComponent.h"
 #include "handoff/AgentHandOff.h"
+#include "recognition/SystemCodePage.h"
+#include "tests/support/CodePageRun.h"
+#include "tests/support/CodePages.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -160,35 +164,129 @@ TEST_F(HandOffTest, AddTasksCommitsOnlyForTheFlagOne) {
   EXPECT_EQ(component->Release(), 0u);
 }
 
-TEST_F(HandOffTest, AnsiTextRoundTripsThroughTheCodePage) {
-  if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, have " << GetACP();
+// A text and what the code page makes of it: kept where the code page has
+// every character (keptIn), else with the characters it lacks as their UTF-8
+// bytes percent-encoded (encoded), never a best-fit stand-in or "?".
+struct Kept {
+  const char* name;
+  std::u16string text;
+  unsigned keptIn;
+  std::u16string encoded;
+  std::u16string Expected() const { return (keptIn & SystemCodePageBit()) ? text : encoded; }
+};
+
+const Kept kKeptOrEncoded[] = {
+    {"ASCII", u"http://site/a b?c=d#e", kCpEvery, u""},
+    {"katakana", u"http://site/\u30A2.zip", kCp932 | kCp936 | kCpUtf8, u"http://site/%E3%82%A2.zip"},
+    {"Chinese file name", u"http://site/\u4E2D\u6587.zip", kCp932 | kCp936 | kCpUtf8,
+     u"http://site/%E4%B8%AD%E6%96%87.zip"},
+    {"simplified only", u"/\u8FD9.zip", kCp936 | kCpUtf8, u"/%E8%BF%99.zip"},
+    {"Hangul", u"/\uD55C.zip", kCpUtf8, u"/%ED%95%9C.zip"},
+    // Best fit would make these the ASCII that ends a path segment or begins a name.
+    {"fullwidth solidus", u"/a\uFF0Fb", kCp932 | kCp936 | kCpUtf8, u"/a%EF%BC%8Fb"},
+    {"fullwidth h", u"<a \uFF48ref=\"x\">", kCp932 | kCp936 | kCpUtf8, u"<a %EF%BD%88ref=\"x\">"},
+    {"yen sign", u"/\u00A5/", kCp1252 | kCpUtf8, u"/%C2%A5/"},
+    {"e acute", u"/caf\u00E9", kCp1252 | kCp936 | kCpUtf8, u"/caf%C3%A9"},
+    {"outside the BMP", u"/\U0001F600/", kCpUtf8, u"/%F0%9F%98%80/"},
+};
+
+TEST(ConvertToAnsi, KeepsWhatTheCodePageHasAndPercentEncodesTheRest) {
+  CodePage codePage = SystemCodePage();
+  for (const Kept& row : kKeptOrEncoded) {
+    SCOPED_TRACE(testing::Message() << row.name << " under " << SystemCodePageName());
+    std::string buffer(AnsiBufferSize(codePage, row.text.size()) + 1, '#');
+    size_t length = 0;
+    ASSERT_TRUE(ConvertToAnsi(HostString(row.text), codePage, &buffer[0], buffer.size(), &length));
+    EXPECT_EQ(buffer[length], '\0');
+    EXPECT_EQ(FromAnsi(buffer.substr(0, length)), row.Expected());
+  }
+  std::string buffer(64, '#');
+  // Only what the code page lacks is encoded.
+  ASSERT_TRUE(ConvertToAnsi(HostString(u"\u4E2D\uD55Cx"), codePage, &buffer[0], buffer.size()));
+  const char16_t* mixed = SystemCodePageBit() == kCpUtf8   ? u"\u4E2D\uD55Cx"
+                          : SystemCodePageBit() == kCp1252 ? u"%E4%B8%AD%ED%95%9Cx"
+                                                           : u"\u4E2D%ED%95%9Cx";
+  EXPECT_EQ(FromAnsi(buffer.c_str()), mixed);
+  // A lone surrogate is no character: it goes as U+FFFD, as a browser encodes it.
+  ASSERT_TRUE(ConvertToAnsi(HostString(std::u16string(u"a") + char16_t(0xD800) + u"b"), codePage, &buffer[0],
+                            buffer.size()));
+  EXPECT_EQ(FromAnsi(buffer.c_str()), SystemCodePageBit() == kCpUtf8 ? u"a\uFFFDb" : u"a%EF%BF%BDb");
+}
+
+TEST_F(HandOffTest, AddTasksHandsEveryCharacterOverKeptOrPercentEncoded) {
   KestrixComponent* component = new KestrixComponent();
   component->AddRef();
-  component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#Caf\u00e9#@$@#"), HostString(u"1"));
-  EXPECT_EQ(agent.Journal(), kCreate + Queue(L"U", L"Caf\u00e9", L"P") + L"CommitBatch 1\n" + kRelease);
+  for (const Kept& row : kKeptOrEncoded) {
+    SCOPED_TRACE(testing::Message() << row.name << " under " << SystemCodePageName());
+    agent.Reset();
+    std::u16string list = u"P#@$@#1#@$@#" + row.text + u"#@$@#" + row.text + u"#@$@#";
+    component->AddTasks(HostString(list), HostString(u"1"));
+    std::u16string text = row.Expected();
+    std::wstring expected(text.begin(), text.end());
+    EXPECT_EQ(agent.Journal(), kCreate + Queue(expected, expected, L"P") + L"CommitBatch 1\n" + kRelease);
+  }
   component->Release();
 }
 
-TEST(CodePage936, DoubleByteCharactersTakeTwoBytesEach) {
-  if (GetACP() != 936) GTEST_SKIP() << "runs under a Chinese locale, have " << GetACP();
-  std::u16string text(1000, u'\u4e2d');
-  std::string buffer(text.size() * 2 + 1, '\x7f');
-  ASSERT_TRUE(ConvertToAnsi(HostString(text), &buffer[0], buffer.size()));
-  EXPECT_EQ(strlen(buffer.c_str()), 2000u);
+// A task list of characters that take more than two bytes each (nine for one
+// the code page lacks, three in UTF-8) is converted whole and handed over.
+TEST_F(HandOffTest, AddTasksTakesTextOfLongCharactersWhole) {
+  KestrixComponent* component = new KestrixComponent();
+  component->AddRef();
+  // A comment of about 900 bytes, within the 1023 of the field.
+  std::u16string comment(SystemCodePageBit() == kCpUtf8 ? 300 : 100, u'\uD55C');
+  component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#" + comment + u"#@$@#"), HostString(u"1"));
+  std::u16string expected;
+  for (size_t i = 0; i < comment.size(); ++i)
+    expected += SystemCodePageBit() == kCpUtf8 ? u"\uD55C" : u"%ED%95%9C";
+  EXPECT_EQ(agent.Journal(), kCreate + Queue(L"U", std::wstring(expected.begin(), expected.end()), L"P") +
+                                 L"CommitBatch 1\n" + kRelease);
+  component->Release();
+}
 
-  // A fixed buffer offers only its own room: 1024 characters need 2048 bytes and the terminator.
-  char page[kPageUrlSize];
-  EXPECT_TRUE(ConvertToAnsi(HostString(std::u16string(1023, u'\u4e2d')), page, sizeof page));
-  EXPECT_FALSE(ConvertToAnsi(HostString(std::u16string(1024, u'\u4e2d')), page, sizeof page));
+// The variable buffers hold the longest text the code page makes of n units:
+// percent-encoded characters (nine bytes a unit), double-byte characters (two),
+// UTF-8 (three).
+TEST(ConvertToAnsi, VariableBuffersHoldTheLongestConversion) {
+  CodePage codePage = SystemCodePage();
+  struct Row {
+    const char* name;
+    char16_t unit;
+    unsigned codePages;
+    size_t bytesPerUnit;
+  } rows[] = {
+      {"a character every code page here lacks", u'\uD55C', kCp1252 | kCp932 | kCp936, 9},
+      {"double-byte", u'\u4E2D', kCp932 | kCp936, 2},
+      {"three UTF-8 bytes", u'\u4E2D', kCpUtf8, 3},
+      {"one byte", u'\u00E9', kCp1252, 1},
+  };
+  for (const Row& row : rows) {
+    if (!(row.codePages & SystemCodePageBit())) continue;
+    SCOPED_TRACE(testing::Message() << row.name << " under " << SystemCodePageName());
+    std::u16string text(1000, row.unit);
+    std::string buffer(AnsiBufferSize(codePage, text.size()) + 1, '\x7f');
+    size_t length = 0;
+    ASSERT_TRUE(ConvertToAnsi(HostString(text), codePage, &buffer[0], buffer.size(), &length));
+    EXPECT_EQ(length, 1000 * row.bytesPerUnit);
+    EXPECT_EQ(strlen(buffer.c_str()), length);
+    EXPECT_LE(length + 1, buffer.size());
+
+    // A fixed buffer offers only its own room, less the terminator.
+    char page[kPageUrlSize];
+    size_t fits = (kPageUrlSize - 1) / row.bytesPerUnit;
+    EXPECT_TRUE(ConvertToAnsi(HostString(std::u16string(fits, row.unit)), codePage, page, sizeof page));
+    EXPECT_FALSE(ConvertToAnsi(HostString(std::u16string(fits + 1, row.unit)), codePage, page, sizeof page));
+  }
 }
 
 TEST(ConvertToAnsi, RefusesWhatDoesNotFitAndEmptyText) {
+  CodePage codePage = SystemCodePage();
   char page[kPageUrlSize];
-  EXPECT_FALSE(ConvertToAnsi(HostString(u""), page, sizeof page));
-  EXPECT_TRUE(ConvertToAnsi(HostString(std::u16string(2047, u'a')), page, sizeof page));
+  EXPECT_FALSE(ConvertToAnsi(HostString(u""), codePage, page, sizeof page));
+  EXPECT_TRUE(ConvertToAnsi(HostString(std::u16string(2047, u'a')), codePage, page, sizeof page));
   EXPECT_EQ(strlen(page), 2047u);
-  EXPECT_FALSE(ConvertToAnsi(HostString(std::u16string(2048, u'a')), page, sizeof page));
-  EXPECT_FALSE(ConvertToAnsi(HostString(u"a"), nullptr, 10));
+  EXPECT_FALSE(ConvertToAnsi(HostString(std::u16string(2048, u'a')), codePage, page, sizeof page));
+  EXPECT_FALSE(ConvertToAnsi(HostString(u"a"), codePage, nullptr, 10));
 }
 
 }  // namespace

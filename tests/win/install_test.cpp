@@ -8,8 +8,11 @@
 
 #include "component/KestrixComponent.h"
 #include "install/InstallDirectory.h"
+#include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRulesPath.h"
+#include "tests/support/CodePageRun.h"
+#include "tests/support/CodePages.h"
 #include "tests/support/InstallTree.h"
 
 namespace {
@@ -69,8 +72,12 @@ TEST(ReadInstallDirectory, KeepsThePartUpToTheLastBackslash) {
       // Windows hands this back unterminated; Wine refuses it as too large.
       {"260 bytes without terminator", REG_SZ, dir259 + "x", ""},
       {"260 characters", REG_SZ, dir259 + "x" + z, ""},
-      {"DWORD", REG_DWORD, std::string("\\\\\\\0", 4), ""},
-      {"binary", REG_BINARY, "D:\\Apps\\Mgr\\Kestrix.exe" + z, ""},
+      // Text whatever the type.
+      {"DWORD", REG_DWORD, std::string("\\\\\\\0", 4), "\\\\\\"},
+      {"binary", REG_BINARY, "D:\\Apps\\Mgr\\Kestrix.exe" + z, "D:\\Apps\\Mgr\\"},
+      {"binary without terminator", REG_BINARY, "D:\\Apps\\Mgr\\Kestrix.exe", "D:\\Apps\\Mgr\\"},
+      {"multi-string: its first", REG_MULTI_SZ, "D:\\A\\x.exe" + z + "D:\\B\\y" + z + z, "D:\\A\\"},
+      {"no type", REG_NONE, "D:\\Apps\\Mgr\\Kestrix.exe" + z, "D:\\Apps\\Mgr\\"},
       {"binary, 260 bytes without terminator", REG_BINARY, dir259 + "x", ""},
   };
   for (const Row& row : rows) {
@@ -78,9 +85,49 @@ TEST(ReadInstallDirectory, KeepsThePartUpToTheLastBackslash) {
     ASSERT_TRUE(SetRawPathValue(row.type, row.bytes));
     char installDir[kInstallDirSize];
     memset(installDir, 'x', sizeof installDir);
-    EXPECT_EQ(ReadInstallDirectoryText(installDir), !row.installDir.empty());
+    EXPECT_EQ(ReadInstallDirectoryText(installDir, SystemCodePage()), !row.installDir.empty());
     ASSERT_NE(memchr(installDir, '\0', sizeof installDir), nullptr);
     EXPECT_EQ(std::string(installDir), row.installDir);
+  }
+  InstallTree::RemovePathValue();
+}
+
+bool SetWidePathValue(const std::u16string& text) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr))
+    return false;
+  LONG rc = RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           DWORD((text.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
+}
+
+// A backslash that is the trail byte of a double-byte character (Shift-JIS
+// "\u30BD" 83 5C, "\u8868" 95 5C; GBK "\u4E57" 81 5C) separates nothing.
+TEST(ReadInstallDirectory, CutsAfterTheLastBackslashCharacter) {
+  const unsigned kCjk = kCp932 | kCp936 | kCpUtf8;
+  struct Row {
+    std::u16string value;
+    std::u16string installDir;
+    unsigned codePages;
+  } rows[] = {
+      {u"D:\\Apps\\\u30BD\u30D5\u30C8\\Kestrix.exe", u"D:\\Apps\\\u30BD\u30D5\u30C8\\", kCjk},
+      {u"D:\\Apps\\\u30BD\u30D5\u30C8\\\u8868\u793A.exe", u"D:\\Apps\\\u30BD\u30D5\u30C8\\", kCjk},
+      {u"D:\\Apps\\\u30BD\u30D5\u30C8", u"D:\\Apps\\", kCjk},
+      {u"D:\\\u30BD", u"D:\\", kCjk},
+      {u"D:\\\u4E57\\\u4E57.exe", u"D:\\\u4E57\\", kCjk},
+      {u"D:\\Apps\\\u4E57", u"D:\\Apps\\", kCjk},
+      {u"D:\\Apps\\Caf\u00E9\\Kestrix.exe", u"D:\\Apps\\Caf\u00E9\\", kCp1252 | kCp936 | kCpUtf8},
+      {u"\u30BD\u8868", u"", kCjk},
+  };
+  for (const Row& row : rows) {
+    if (!(row.codePages & SystemCodePageBit())) continue;
+    SCOPED_TRACE(testing::Message() << ToAnsi(row.value) << " under " << SystemCodePageName());
+    ASSERT_TRUE(SetWidePathValue(row.value));
+    char installDir[kInstallDirSize];
+    memset(installDir, 'x', sizeof installDir);
+    EXPECT_EQ(ReadInstallDirectoryText(installDir, SystemCodePage()), !row.installDir.empty());
+    EXPECT_EQ(FromAnsi(installDir), row.installDir);
   }
   InstallTree::RemovePathValue();
 }
@@ -90,12 +137,12 @@ TEST(ReadInstallDirectory, FailsWithoutValueOrKey) {
   ASSERT_TRUE(InstallTree::SetPathValue("D:\\Apps\\Mgr\\Kestrix.exe"));
   InstallTree::RemovePathValue();
   memset(installDir, 'x', sizeof installDir);
-  EXPECT_FALSE(ReadInstallDirectoryText(installDir));
+  EXPECT_FALSE(ReadInstallDirectoryText(installDir, SystemCodePage()));
   EXPECT_STREQ(installDir, "");
 
   RemoveInstallKey();
   memset(installDir, 'x', sizeof installDir);
-  EXPECT_FALSE(ReadInstallDirectoryText(installDir));
+  EXPECT_FALSE(ReadInstallDirectoryText(installDir, SystemCodePage()));
   EXPECT_STREQ(installDir, "");
   EXPECT_EQ(Construct().installDir, "");
 }

@@ -1,0 +1,125 @@
+#include "bridge/ComponentTarget.h"
+
+#include <cstdio>
+
+#include "host/ProgramFolder.h"
+
+namespace {
+
+// The UTF-16 markup's room is kept between checks up to this many code
+// units: fresh memory for every hover costs more than the conversion.
+constexpr size_t kKeptMarkupUnits = 1u << 20;
+
+// A host string over text the caller keeps alive.
+nsAString HostString(const std::wstring& text) {
+  return nsAString{reinterpret_cast<const PRUnichar*>(text.c_str()), uint32_t(text.size()), 0};
+}
+
+std::string HexResult(nsresult rv) {
+  char text[16];
+  snprintf(text, sizeof text, "0x%08X", unsigned(rv));
+  return text;
+}
+
+}  // namespace
+
+ComponentTarget::ComponentTarget() : host(PathBesideProgram(kXpcomLibraryFile)) {}
+
+ComponentTarget::~ComponentTarget() {
+  Release();
+  host.ReleaseModule();
+}
+
+uint32_t ComponentTarget::Release() {
+  if (!component) return 0;
+  uint32_t count = component->Release();
+  component = nullptr;
+  return count;
+}
+
+bool ComponentTarget::Load() {
+  // The library comes from the program's own folder only, by its fixed name.
+  std::string path = PathBesideProgram(kComponentLibraryFile);
+  // A '?' stands for a character of the folder's name that the code page lacks.
+  if (path.empty() || path.find('?') != std::string::npos) {
+    loadError = "component not loaded: the program's folder has no name in the system code page";
+    return false;
+  }
+  nsresult rv = host.LoadComponentLibrary(path);
+  if (NS_FAILED(rv)) {
+    loadError = "component not loaded: " + path + " cannot be loaded";
+    return false;
+  }
+  // The component finds its resources by the file name: that must be this file.
+  char loaded[MAX_PATH + 1] = {};
+  HMODULE byName = GetModuleHandleA(kComponentLibraryFile);
+  DWORD n = byName ? GetModuleFileNameA(byName, loaded, MAX_PATH) : 0;
+  if (n == 0 || n >= MAX_PATH || lstrcmpiA(loaded, path.c_str()) != 0) {
+    loadError = "component not loaded: another KestrixComponent.dll is in the process";
+    return false;
+  }
+  rv = host.RegisterSelf();
+  if (NS_FAILED(rv)) {
+    loadError = "component not loaded: RegisterSelf failed with " + HexResult(rv);
+    return false;
+  }
+  void* place = nullptr;
+  rv = host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
+                                       kScriptedKestrixComponentIID, &place);
+  if (NS_FAILED(rv) || !place) {
+    loadError = "component not loaded: creating " + std::string(kScriptedKestrixComponentContractID) +
+                " failed with " + HexResult(rv);
+    return false;
+  }
+  component = static_cast<ScriptedKestrixComponent*>(place);
+  loadError.clear();
+  return true;
+}
+
+bool ComponentTarget::Available(std::string* error) const {
+  if (component) return true;
+  *error = loadError;
+  return false;
+}
+
+bool ComponentTarget::CheckElement(const std::string& page, const std::string& markup, std::string* error) {
+  if (!Available(error)) return false;
+  if (!Utf8ToUtf16(page, &widePage)) {
+    *error = "page cannot be converted";
+    return false;
+  }
+  if (!Utf8ToUtf16(markup, &wideMarkup)) {
+    *error = "markup cannot be converted";
+    return false;
+  }
+  component->CheckElement(HostString(widePage), HostString(wideMarkup));
+  // Kept for the next check, unless one of the rare large ones.
+  if (wideMarkup.capacity() > kKeptMarkupUnits) std::wstring().swap(wideMarkup);
+  return true;
+}
+
+bool ComponentTarget::HideFloatBar(std::string* error) {
+  if (!Available(error)) return false;
+  component->HideFloatBar();
+  return true;
+}
+
+bool ComponentTarget::ToComponentText(const std::string& utf8, std::string* text) {
+  std::wstring wide;
+  return Utf8ToUtf16(utf8, &wide) && ToAnsi(wide, text);
+}
+
+bool ComponentTarget::AddTasks(const std::string& taskList, bool commit, std::string* error) {
+  if (!Available(error)) return false;
+  // The component converts the list back to the code page: it must come back
+  // as these very bytes, or it would read other fields than were written.
+  std::wstring wide;
+  std::string again;
+  if (!FromAnsi(taskList, &wide) || !ToAnsi(wide, &again) || again != taskList) {
+    *error = "task list does not survive the system code page";
+    return false;
+  }
+  std::wstring flag = commit ? L"1" : L"0";
+  component->AddTasks(HostString(wide), HostString(flag));
+  return true;
+}

@@ -1,0 +1,27 @@
+// One answer for every frame: the request decoded, checked and carried out
+// on a BridgeTarget. Platform-free; the Windows program puts the component
+// behind the target, the native tests a recording stand-in.
+#pragma once
+
+#include <string>
+
+#include "bridge/Framing.h"
+
+class BridgeTarget {
+public:
+  // Each returns true once the call was made; false with *error saying why not.
+  // Page and markup are the message's UTF-8 text.
+  virtual bool CheckElement(const std::string& page, const std::string& markup, std::string* error) = 0;
+  virtual bool HideFloatBar(std::string* error) = 0;
+  // UTF-8 text of a message as the bytes the component works on (the system
+  // code page); false when it cannot be converted.
+  virtual bool ToComponentText(const std::string& utf8, std::string* text) = 0;
+  // A task list of such bytes for AddTasks.
+  virtual bool AddTasks(const std::string& taskList, bool commit, std::string* error) = 0;
+
+protected:
+  ~BridgeTarget() = default;
+};
+
+// The answer to frame (bridge/Request.h); empty for the end of the input, which gets none.
+std::string AnswerFrame(const Frame& frame, BridgeTarget& target);

@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bridge/Answer.h"
+#include "bridge/Framing.h"
+#include "bridge/HostManifest.h"
+#include "bridge/Launch.h"
+#include "bridge/Request.h"
+#include "bridge/Session.h"
+
+namespace {
+
+// Bytes handed out at most piece at a time, as a pipe may.
+class MemorySource final : public ByteSource {
+public:
+  explicit MemorySource(std::string bytes, size_t piece = 1 << 20) : bytes(std::move(bytes)), piece(piece) {}
+  size_t Read(char* buffer, size_t size) override {
+    size_t n = std::min({size, piece, bytes.size() - at});
+    memcpy(buffer, bytes.data() + at, n);
+    at += n;
+    return n;
+  }
+  size_t Left() const { return bytes.size() - at; }
+
+private:
+  std::string bytes;
+  size_t piece;
+  size_t at = 0;
+};
+
+std::string Header(uint32_t length) { return std::string(reinterpret_cast<const char*>(&length), 4); }
+
+// Journals every call; text holding "\xEE\x80\x80" (U+E000) cannot be converted.
+class RecordingTarget final : public BridgeTarget {
+public:
+  bool CheckElement(const std::string& page, const std::string& markup, std::string* error) override {
+    return Call("check " + page + " " + markup, error);
+  }
+  bool HideFloatBar(std::string* error) override { return Call("hide", error); }
+  bool ToComponentText(const std::string& utf8, std::string* text) override {
+    if (utf8.find("\xEE\x80\x80") != std::string::npos) return false;
+    *text = utf8;
+    return true;
+  }
+  bool AddTasks(const std::string& taskList, bool commit, std::string* error) override {
+    return Call("addTasks " + taskList + (commit ? " 1" : " 0"), error);
+  }
+  std::string failure;  // non-empty: every call fails with it
+  std::vector<std::string> calls;
+
+private:
+  bool Call(const std::string& call, std::string* error) {
+    calls.push_back(call);
+    if (failure.empty()) return true;
+    *error = failure;
+    return false;
+  }
+};
+
+// Every answer of a whole input, as the program's loop gives them.
+std::vector<std::string> Serve(const std::string& input, BridgeTarget& target, size_t piece = 1 << 20) {
+  MemorySource source(input, piece);
+  std::vector<std::string> answers;
+  while (true) {
+    Frame frame = ReadFrame(source);
+    std::string answer = AnswerFrame(frame, target);
+    if (!answer.empty()) answers.push_back(answer);
+    if (frame.inputEnded) break;
+  }
+  return answers;
+}
+
+TEST(ReadFrame, ReadsWholeFramesInPiecesAndTellsHowTheInputEnded) {
+  struct Row {
+    const char* name;
+    std::string input;
+    std::vector<FrameStatus> statuses;
+    std::vector<std::string> payloads;  // of the kMessage frames
+  } rows[] = {
+      {"empty input", "", {FrameStatus::kEnd}, {}},
+      {"one message", FrameMessage("{}"), {FrameStatus::kMessage, FrameStatus::kEnd}, {"{}"}},
+      {"two messages",
+       FrameMessage("a") + FrameMessage("bc"),
+       {FrameStatus::kMessage, FrameStatus::kMessage, FrameStatus::kEnd},
+       {"a", "bc"}},
+      {"a message of no bytes", Header(0), {FrameStatus::kMessage, FrameStatus::kEnd}, {""}},
+      {"ends inside the length",
+       FrameMessage("a") + "\x05\x00",
+       {FrameStatus::kMessage, FrameStatus::kTruncated},
+       {"a"}},
+      {"ends inside the payload", Header(5) + "abc", {FrameStatus::kTruncated}, {}},
+      {"over the limit, dropped, then a message",
+       Header(kMessageLimit + 1) + std::string(kMessageLimit + 1, 'x') + FrameMessage("next"),
+       {FrameStatus::kOverLimit, FrameStatus::kMessage, FrameStatus::kEnd},
+       {"next"}},
+      {"over the limit and ends while dropped", Header(0xFFFFFFFFu) + "xyz", {FrameStatus::kOverLimit}, {}},
+      {"exactly the limit",
+       Header(kMessageLimit) + std::string(kMessageLimit, 'y'),
+       {FrameStatus::kMessage, FrameStatus::kEnd},
+       {std::string(kMessageLimit, 'y')}},
+  };
+  for (const Row& row : rows) {
+    for (size_t piece : {size_t(1) << 20, size_t(3)}) {
+      if (piece == 3 && row.input.size() > 100000) continue;  // pieces of 3 bytes: small inputs only
+      SCOPED_TRACE(std::string(row.name) + ", pieces of " + std::to_string(piece));
+      MemorySource source(row.input, piece);
+      std::vector<FrameStatus> statuses;
+      std::vector<std::string> payloads;
+      while (true) {
+        Frame frame = ReadFrame(source);
+        statuses.push_back(frame.status);
+        if (frame.status == FrameStatus::kMessage) payloads.push_back(frame.payload);
+        if (frame.inputEnded) break;
+        ASSERT_LT(statuses.size(), 10u);
+      }
+      EXPECT_EQ(statuses, row.statuses);
+      EXPECT_EQ(payloads, row.payloads);
+      EXPECT_EQ(source.Left(), 0u);
+    }
+  }
+}
+
+TEST(ReadFrame, ALengthClaimsNoMemoryBeforeItsBytesArrive) {
+  MemorySource source(Header(kMessageLimit) + "abc");
+  Frame frame = ReadFrame(source);
+  EXPECT_EQ(frame.status, FrameStatus::kTruncated);
+  EXPECT_LT(frame.payload.capacity(), size_t(1) << 20);
+}
+
+TEST(FrameMessage, PutsTheLengthInNativeByteOrderBeforeTheBytes) {
+  EXPECT_EQ(FrameMessage("{\"ok\":true}"), std::string("\x0b\x00\x00\x00", 4) + "{\"ok\":true}");
+}
+
+// One message, its answer and the calls it made.
+struct Exchange {
+  const char* name;
+  std::string message;
+  std::string answer;
+  std::vector<std::string> calls;
+};
+
+void RunExchanges(const std::vector<Exchange>& rows) {
+  for (const Exchange& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingTarget target;
+    std::vector<std::string> answers = Serve(FrameMessage(row.message), target);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], row.answer);
+    EXPECT_EQ(target.calls, row.calls);
+  }
+}
+
+TEST(AnswerFrame, GoodMessagesReachTheTarget) {
+  RunExchanges({
+      {"check",
+       R"({"op":"check","id":1,"page":"http://a/","markup":"<a href=\"x\">x</a>"})",
+       R"({"id":1,"ok":true})",
+       {"check http://a/ <a href=\"x\">x</a>"}},
+      {"hide", R"({"op":"hide","id":2})", R"({"id":2,"ok":true})", {"hide"}},
+      {"no id", R"({"op":"hide"})", R"({"id":null,"ok":true})", {"hide"}},
+      {"largest id",
+       R"({"op":"hide","id":9007199254740991})",
+       R"({"id":9007199254740991,"ok":true})",
+       {"hide"}},
+      {"id 0, fields in any order, unknown ones ignored",
+       R"({"extra":{"deep":[1,2,{"x":null}]},"id":0,"markup":"m","page":"p","op":"check","more":7})",
+       R"({"id":0,"ok":true})",
+       {"check p m"}},
+      {"escapes and characters beyond ASCII",
+       R"({"op":"check","page":"http://a/\u00e9","markup":"\"\\\/\b\f\n\r\t\ud83d\ude00 \u4e2d"})",
+       R"({"id":null,"ok":true})",
+       {"check http://a/\xC3\xA9 \"\\/\b\f\n\r\t\xF0\x9F\x98\x80 \xE4\xB8\xAD"}},
+      {"addTasks",
+       R"({"op":"addTasks","id":3,"page":"P","links":[{"url":"U","comment":"C"},{"url":"V","comment":"","x":1}],"commit":true})",
+       R"({"id":3,"ok":true,"queued":2,"leftOut":0})",
+       {"addTasks P#@$@#2#@$@#U#@$@#C#@$@#V#@$@##@$@# 1"}},
+      {"addTasks, links left out",
+       R"({"op":"addTasks","id":4,"page":"P","links":[{"url":"a#@$@#b","comment":""},{"url":"","comment":"c"},)"
+       R"({"url":"U","comment":"x#@$@"},{"url":"\ue000","comment":""},{"url":"K","comment":"k"}],"commit":false})",
+       R"({"id":4,"ok":true,"queued":1,"leftOut":4})",
+       {"addTasks P#@$@#1#@$@#K#@$@#k#@$@# 0"}},
+      {"addTasks, nothing to hand over",
+       R"({"op":"addTasks","id":5,"page":"P","links":[{"url":"","comment":""}],"commit":true})",
+       R"({"id":5,"ok":true,"queued":0,"leftOut":1})",
+       {}},
+      {"addTasks, no links",
+       R"({"op":"addTasks","id":6,"page":"P","links":[],"commit":true})",
+       R"({"id":6,"ok":true,"queued":0,"leftOut":0})",
+       {}},
+      {"a byte order mark before the object",
+       "\xEF\xBB\xBF"
+       R"({"op":"hide"})",
+       R"({"id":null,"ok":true})",
+       {"hide"}},
+      {"the last of two same fields counts",
+       R"({"op":"check","op":"hide"})",
+       R"({"id":null,"ok":true})",
+       {"hide"}},
+  });
+}
+
+TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
+  auto error = [](const char* id, const char* text) {
+    return std::string(R"({"id":)") + id + R"(,"ok":false,"error":")" + text + R"("})";
+  };
+  RunExchanges({
+      {"empty", "", error("null", "message is not JSON"), {}},
+      {"not JSON", "{op:check}", error("null", "message is not JSON"), {}},
+      {"two values", R"({"op":"hide"} {})", error("null", "message is not JSON"), {}},
+      {"unclosed", R"({"op":"hide")", error("null", "message is not JSON"), {}},
+      {"invalid UTF-8 in a string",
+       "{\"op\":\"hide\",\"x\":\"\xff\"}",
+       error("null", "message is not UTF-8"),
+       {}},
+      {"an overlong encoding",
+       "{\"op\":\"hide\",\"x\":\"\xc0\xaf\"}",
+       error("null", "message is not UTF-8"),
+       {}},
+      {"an encoded surrogate",
+       "{\"op\":\"hide\",\"x\":\"\xed\xa0\x80\"}",
+       error("null", "message is not UTF-8"),
+       {}},
+      {"an escaped lone surrogate",
+       R"({"op":"hide","x":"\ud800"})",
+       error("null", "message is not JSON"),
+       {}},
+      {"array", R"([{"op":"hide"}])", error("null", "message is not a JSON object"), {}},
+      {"string", R"("hide")", error("null", "message is not a JSON object"), {}},
+      {"nested too deeply",
+       R"({"op":"hide","x":)" + std::string(100, '[') + std::string(100, ']') + "}",
+       error("null", "message is nested too deeply"),
+       {}},
+      {"id negative",
+       R"({"op":"hide","id":-1})",
+       error("null", "id is not an integer from 0 to 9007199254740991"),
+       {}},
+      {"id a fraction",
+       R"({"op":"hide","id":1.5})",
+       error("null", "id is not an integer from 0 to 9007199254740991"),
+       {}},
+      {"id 1.0",
+       R"({"op":"hide","id":1.0})",
+       error("null", "id is not an integer from 0 to 9007199254740991"),
+       {}},
+      {"id too large",
+       R"({"op":"hide","id":9007199254740992})",
+       error("null", "id is not an integer from 0 to 9007199254740991"),
+       {}},
+      {"id a string",
+       R"({"op":"hide","id":"1"})",
+       error("null", "id is not an integer from 0 to 9007199254740991"),
+       {}},
+      {"id null",
+       R"({"op":"hide","id":null})",
+       error("null", "id is not an integer from 0 to 9007199254740991"),
+       {}},
+      {"no op", R"({"id":1})", error("1", "op is missing"), {}},
+      {"op not a string", R"({"id":1,"op":3})", error("1", "op is not a string"), {}},
+      {"unknown op", R"({"id":1,"op":"Check"})", error("1", "unknown op"), {}},
+      {"no page", R"({"id":1,"op":"check","markup":"m"})", error("1", "page is missing"), {}},
+      {"page not a string",
+       R"({"id":1,"op":"check","page":null,"markup":"m"})",
+       error("1", "page is not a string"),
+       {}},
+      {"empty page", R"({"id":1,"op":"check","page":"","markup":"m"})", error("1", "page is empty"), {}},
+      {"page with U+0000",
+       R"({"id":1,"op":"check","page":"a\u0000b","markup":"m"})",
+       error("1", "page holds U+0000"),
+       {}},
+      {"no markup", R"({"id":1,"op":"check","page":"p"})", error("1", "markup is missing"), {}},
+      {"markup an object",
+       R"({"id":1,"op":"check","page":"p","markup":{}})",
+       error("1", "markup is not a string"),
+       {}},
+      {"empty markup", R"({"id":1,"op":"check","page":"p","markup":""})", error("1", "markup is empty"), {}},
+      {"addTasks without page",
+       R"({"id":1,"op":"addTasks","links":[],"commit":true})",
+       error("1", "page is missing"),
+       {}},
+      {"addTasks with an empty page",
+       R"({"id":1,"op":"addTasks","page":"","links":[],"commit":true})",
+       error("1", "page is empty"),
+       {}},
+      {"no links",
+       R"({"id":1,"op":"addTasks","page":"p","commit":true})",
+       error("1", "links is missing"),
+       {}},
+      {"links an object",
+       R"({"id":1,"op":"addTasks","page":"p","links":{},"commit":true})",
+       error("1", "links is not an array"),
+       {}},
+      {"a link not an object",
+       R"({"id":1,"op":"addTasks","page":"p","links":[{"url":"u","comment":""},"u"],"commit":true})",
+       error("1", "links[1] is not an object"),
+       {}},
+      {"a link without url",
+       R"({"id":1,"op":"addTasks","page":"p","links":[{"comment":""}],"commit":true})",
+       error("1", "links[0].url is missing"),
+       {}},
+      {"a link with a numeric comment",
+       R"({"id":1,"op":"addTasks","page":"p","links":[{"url":"u","comment":1}],"commit":true})",
+       error("1", "links[0].comment is not a string"),
+       {}},
+      {"no commit", R"({"id":1,"op":"addTasks","page":"p","links":[]})", error("1", "commit is missing"), {}},
+      {"commit a number",
+       R"({"id":1,"op":"addTasks","page":"p","links":[],"commit":1})",
+       error("1", "commit is not true or false"),
+       {}},
+      {"page that cannot be converted",
+       R"({"id":1,"op":"addTasks","page":"\ue000","links":[],"commit":true})",
+       error("1", "page cannot be converted"),
+       {}},
+      {"page holding the separator",
+       R"({"id":1,"op":"addTasks","page":"p#@$@#","links":[],"commit":true})",
+       error("1", R"(page holds \"#@$@#\")"),
+       {}},
+      {"page ending like the separator",
+       R"({"id":1,"op":"addTasks","page":"p#@$@","links":[],"commit":true})",
+       error("1", R"(page ends in \"#@$@\")"),
+       {}},
+      {"page too long",
+       R"({"id":1,"op":"addTasks","page":")" + std::string(1024, 'p') + R"(","links":[],"commit":true})",
+       error("1", "page is over 1023 bytes in the system code page"),
+       {}},
+  });
+}
+
+TEST(AnswerFrame, ATargetThatCannotCarryACallSaysWhy) {
+  RecordingTarget target;
+  target.failure = "component not loaded: no KestrixComponent.dll";
+  std::string messages =
+      FrameMessage(R"({"op":"hide","id":1})") +
+      FrameMessage(R"({"op":"check","id":2,"page":"p","markup":"m"})") +
+      FrameMessage(
+          R"({"op":"addTasks","id":3,"page":"p","links":[{"url":"u","comment":""}],"commit":false})");
+  std::vector<std::string> answers = Serve(messages, target);
+  ASSERT_EQ(answers.size(), 3u);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(answers[i], R"({"id":)" + std::to_string(i + 1) +
+                              R"(,"ok":false,"error":"component not loaded: no KestrixComponent.dll"})");
+}
+
+TEST(AnswerFrame, EveryMessageGetsOneAnswerInOrderAndServingGoesOn) {
+  const std::string good = FrameMessage(R"({"op":"hide","id":9})");
+  struct Row {
+    const char* name;
+    std::string bad;
+    std::string answer;
+  } rows[] = {
+      {"over the limit", Header(kMessageLimit + 1) + std::string(kMessageLimit + 1, '{'),
+       R"({"id":null,"ok":false,"error":"message of 16777217 bytes is over the limit of 16777216 bytes"})"},
+      {"not JSON", FrameMessage("}{"), R"({"id":null,"ok":false,"error":"message is not JSON"})"},
+      {"unknown op", FrameMessage(R"({"op":"x","id":4})"), R"({"id":4,"ok":false,"error":"unknown op"})"},
+      {"no bytes", Header(0), R"({"id":null,"ok":false,"error":"message is not JSON"})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingTarget target;
+    std::vector<std::string> answers = Serve(good + row.bad + good, target, 7);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0], R"({"id":9,"ok":true})");
+    EXPECT_EQ(answers[1], row.answer);
+    EXPECT_EQ(answers[2], R"({"id":9,"ok":true})");
+    EXPECT_EQ(target.calls.size(), 2u);
+  }
+}
+
+TEST(AnswerFrame, ATruncatedMessageIsAnsweredAndEndsTheInput) {
+  for (const std::string& tail : {std::string("\x10\x00", 2), Header(40) + R"({"op":"hide")"}) {
+    RecordingTarget target;
+    std::vector<std::string> answers = Serve(FrameMessage(R"({"op":"hide","id":1})") + tail, target);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], R"({"id":null,"ok":false,"error":"input ended inside a message"})");
+  }
+}
+
+TEST(ErrorAnswer, StaysUnderTheLimitWhateverTheText) {
+  std::string nasty;
+  for (int i = 0; i < 20000; ++i) nasty += char(i % 256);
+  std::string answer = ErrorAnswer(RequestId{true, kRequestIdLimit}, nasty);
+  EXPECT_LE(answer.size(), kAnswerLimit);
+  nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+  ASSERT_TRUE(parsed.is_object());
+  EXPECT_EQ(parsed["ok"], false);
+  EXPECT_EQ(parsed["id"], kRequestIdLimit);
+}
+
+TEST(ReadArguments, ServesOurExtensionOnly) {
+  struct Row {
+    std::vector<std::string> arguments;
+    LaunchMode mode;
+    const char* reason;  // a part of it
+  } rows[] = {
+      {{}, LaunchMode::kServe, ""},
+      {{"C:\\x\\net.kestrix.bridge.json", "browser-helper@kestrix.net"}, LaunchMode::kServe, ""},
+      {{"/home/u/.mozilla/native-messaging-hosts/net.kestrix.bridge.json", "browser-helper@kestrix.net"},
+       LaunchMode::kServe,
+       ""},
+      {{"C:\\x\\net.kestrix.bridge.json", "other@example.com"}, LaunchMode::kRefuse, "other@example.com"},
+      {{"C:\\x\\net.kestrix.bridge.json", "Browser-Helper@kestrix.net"}, LaunchMode::kRefuse, "only"},
+      {{"C:\\x\\net.kestrix.bridge.json", ""}, LaunchMode::kRefuse, "only browser-helper@kestrix.net"},
+      {{"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}, LaunchMode::kRefuse, "Chromium"},
+      {{"chrome-extension://abcdefghijklmnopabcdefghijklmnop/", "--parent-window=0"},
+       LaunchMode::kRefuse,
+       "Chromium"},
+      {{"--register"}, LaunchMode::kRegister, ""},
+      {{"--unregister"}, LaunchMode::kUnregister, ""},
+      {{"--register", "browser-helper@kestrix.net"}, LaunchMode::kRefuse, "usage"},
+      {{"--serve"}, LaunchMode::kRefuse, "usage"},
+      {{"a", "b", "c"}, LaunchMode::kRefuse, "usage"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    Launch launch = ReadArguments(row.arguments);
+    EXPECT_EQ(launch.mode, row.mode);
+    EXPECT_NE(launch.reason.find(row.reason), std::string::npos) << launch.reason;
+  }
+}
+
+TEST(HostManifestText, NamesTheHostItsPathAndOnlyOurExtension) {
+  const std::string path = "C:\\Program Files\\Kestrix \xE4\xB8\xAD\\KestrixBridge.exe";
+  nlohmann::json manifest = nlohmann::json::parse(HostManifestText(path), nullptr, false);
+  ASSERT_TRUE(manifest.is_object());
+  EXPECT_EQ(manifest["name"], "net.kestrix.bridge");
+  EXPECT_EQ(manifest["path"], path);
+  EXPECT_EQ(manifest["type"], "stdio");
+  EXPECT_EQ(manifest["allowed_extensions"], nlohmann::json::array({"browser-helper@kestrix.net"}));
+  EXPECT_TRUE(manifest["description"].is_string());
+  EXPECT_EQ(manifest.size(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "tests/support/BridgeProcess.h"
+
+#include <cstring>
+#include <vector>
+
+#include "bridge/Framing.h"
+
+namespace {
+
+// Room asked for each pipe, and the most read from its output at once.
+constexpr DWORD kPipeSize = 1 << 20;
+constexpr DWORD kReadPiece = 1 << 16;
+
+void CloseOwned(HANDLE* handle) {
+  if (*handle && *handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
+  *handle = nullptr;
+}
+
+}  // namespace
+
+BridgeProcess::~BridgeProcess() {
+  CloseOwned(&input);
+  if (process && WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) TerminateProcess(process, 99);
+  if (process) WaitForSingleObject(process, 5000);
+  CloseOwned(&output);
+  CloseOwned(&process);
+  if (!errorPath.empty()) DeleteFileA(errorPath.c_str());
+}
+
+bool BridgeProcess::Start(const std::string& program, const std::string& arguments) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE childInput = nullptr, childOutput = nullptr;
+  if (!CreatePipe(&childInput, &input, &inherit, kPipeSize)) return false;
+  if (!CreatePipe(&output, &childOutput, &inherit, kPipeSize)) {
+    CloseOwned(&childInput);
+    return false;
+  }
+  // Our ends stay ours: the child must see its input end when we close it.
+  SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+
+  char folder[MAX_PATH], file[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "kbe", 0, file);
+  errorPath = file;
+  HANDLE childError = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = childInput;
+  startup.hStdOutput = childOutput;
+  startup.hStdError = childError;
+  std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+  std::vector<char> writable(commandLine.begin(), commandLine.end());
+  writable.push_back('\0');
+  PROCESS_INFORMATION started = {};
+  bool ok = CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &started);
+  CloseOwned(&childInput);
+  CloseOwned(&childOutput);
+  CloseOwned(&childError);
+  if (!ok) return false;
+  process = started.hProcess;
+  processId = started.dwProcessId;
+  threadId = started.dwThreadId;
+  CloseHandle(started.hThread);
+  return true;
+}
+
+bool BridgeProcess::Send(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD piece = DWORD(bytes.size() - done > kPipeSize ? kPipeSize : bytes.size() - done);
+    DWORD wrote = 0;
+    if (!input || !WriteFile(input, bytes.data() + done, piece, &wrote, nullptr) || wrote == 0) return false;
+    done += wrote;
+  }
+  return true;
+}
+
+bool BridgeProcess::SendRequest(const std::string& json) { return Send(FrameMessage(json)); }
+
+bool BridgeProcess::ReadExactly(char* buffer, size_t size, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  size_t done = 0;
+  while (done < size) {
+    if (!received.empty()) {
+      size_t n = size - done < received.size() ? size - done : received.size();
+      memcpy(buffer + done, received.data(), n);
+      received.erase(0, n);
+      done += n;
+      continue;
+    }
+    DWORD ask = kReadPiece;
+    if (timeoutMs != INFINITE) {
+      DWORD available = 0;
+      if (!PeekNamedPipe(output, nullptr, 0, nullptr, &available, nullptr)) return false;
+      if (available == 0) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(1);
+        continue;
+      }
+      if (available < ask) ask = available;
+    }
+    // Whatever has come, up to the pipe's room: a whole answer mostly.
+    size_t at = received.size();
+    received.resize(at + ask);
+    DWORD got = 0;
+    bool ok = ReadFile(output, &received[at], ask, &got, nullptr) && got > 0;
+    received.resize(at + (ok ? got : 0));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string BridgeProcess::ReadAnswer(DWORD timeoutMs) {
+  uint32_t length = 0;
+  if (!output || !ReadExactly(reinterpret_cast<char*>(&length), sizeof length, timeoutMs))
+    return std::string();
+  if (length == 0 || length > (1u << 20)) return "<answer of " + std::to_string(length) + " bytes>";
+  std::string answer(length, '\0');
+  if (!ReadExactly(&answer[0], length, timeoutMs)) return std::string();
+  return answer;
+}
+
+std::string BridgeProcess::ReadOutputToEnd(DWORD timeoutMs) {
+  std::string text;
+  char piece;
+  while (output && ReadExactly(&piece, 1, timeoutMs)) text.push_back(piece);
+  return text;
+}
+
+void BridgeProcess::CloseInput() { CloseOwned(&input); }
+
+void BridgeProcess::CloseOutput() { CloseOwned(&output); }
+
+int BridgeProcess::WaitForExit(DWORD timeoutMs) {
+  if (!process) return -1;
+  if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 99);
+    WaitForSingleObject(process, 5000);
+    return -1;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  return int(code);
+}
+
+std::string BridgeProcess::ErrorOutput() const {
+  HANDLE file = CreateFileA(errorPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  CloseHandle(file);
+  return text;
+}

@@ -1,0 +1,158 @@
+// The slots of docs/host-abi.md: each frozen interface method the component
+// calls or answers sits in the documented slot of its virtual table, in the
+// library's declarations and in the host's alike; calls through the raw
+// slots, as __stdcall functions, reach the right methods of real objects.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "component/KestrixComponent.h"
+#include "host/HostFile.h"
+#include "host/ScriptedInterface.h"
+#include "host/XpcomHost.h"
+#include "tests/support/TestSupport.h"
+#include "xpcom/nsIComponentManager.h"
+#include "xpcom/nsIComponentRegistrar.h"
+#include "xpcom/nsIFactory.h"
+#include "xpcom/nsIFile.h"
+#include "xpcom/nsIModule.h"
+#include "xpcom/nsIProperties.h"
+#include "xpcom/nsIServiceManager.h"
+
+namespace {
+
+// GCC's member function pointer (the Itanium C++ ABI, also on MinGW): for a
+// virtual function, its first word is 1 plus the slot's byte offset.
+template <typename Method>
+int SlotOf(Method method) {
+  struct {
+    uintptr_t pointer;
+    ptrdiff_t adjustment;
+  } raw;
+  static_assert(sizeof(method) == sizeof(raw), "a two-word member pointer");
+  memcpy(&raw, &method, sizeof raw);
+  if ((raw.pointer & 1) == 0 || raw.adjustment != 0) return -1;
+  return int((raw.pointer - 1) / sizeof(void*));
+}
+
+struct Probe {
+  virtual void First() {}
+  virtual void Second() {}
+  void NotVirtual() {}
+};
+
+TEST(HostAbi, SlotDecodingReadsTheCompilersMemberPointers) {
+  EXPECT_EQ(SlotOf(&Probe::First), 0);
+  EXPECT_EQ(SlotOf(&Probe::Second), 1);
+  EXPECT_EQ(SlotOf(&Probe::NotVirtual), -1);
+}
+
+TEST(HostAbi, EveryMethodReliedOnSitsInItsDocumentedSlot) {
+  struct Row {
+    const char* name;
+    int slot;
+    int documented;
+  } rows[] = {
+      {"nsISupports::QueryInterface", SlotOf(&nsISupports::QueryInterface), 0},
+      {"nsISupports::AddRef", SlotOf(&nsISupports::AddRef), 1},
+      {"nsISupports::Release", SlotOf(&nsISupports::Release), 2},
+      {"IKestrixComponent::AddTasks", SlotOf(&IKestrixComponent::AddTasks), 3},
+      {"IKestrixComponent::CheckElement", SlotOf(&IKestrixComponent::CheckElement), 4},
+      {"IKestrixComponent::HideFloatBar", SlotOf(&IKestrixComponent::HideFloatBar), 5},
+      {"host's IKestrixComponent::AddTasks", SlotOf(&ScriptedKestrixComponent::AddTasks), 3},
+      {"host's IKestrixComponent::CheckElement", SlotOf(&ScriptedKestrixComponent::CheckElement), 4},
+      {"host's IKestrixComponent::HideFloatBar", SlotOf(&ScriptedKestrixComponent::HideFloatBar), 5},
+      {"nsIModule::GetClassObject", SlotOf(&nsIModule::GetClassObject), 3},
+      {"nsIModule::RegisterSelf", SlotOf(&nsIModule::RegisterSelf), 4},
+      {"nsIModule::UnregisterSelf", SlotOf(&nsIModule::UnregisterSelf), 5},
+      {"nsIModule::CanUnload", SlotOf(&nsIModule::CanUnload), 6},
+      {"nsIFactory::CreateInstance", SlotOf(&nsIFactory::CreateInstance), 3},
+      {"nsIFactory::LockFactory", SlotOf(&nsIFactory::LockFactory), 4},
+      {"nsIComponentManager::GetClassObject", SlotOf(&nsIComponentManager::GetClassObject), 3},
+      {"nsIComponentManager::GetClassObjectByContractID",
+       SlotOf(&nsIComponentManager::GetClassObjectByContractID), 4},
+      {"nsIComponentManager::CreateInstance", SlotOf(&nsIComponentManager::CreateInstance), 5},
+      {"nsIComponentManager::CreateInstanceByContractID",
+       SlotOf(&nsIComponentManager::CreateInstanceByContractID), 6},
+      {"nsIServiceManager::GetService", SlotOf(&nsIServiceManager::GetService), 3},
+      {"nsIServiceManager::GetServiceByContractID", SlotOf(&nsIServiceManager::GetServiceByContractID), 4},
+      {"nsIComponentRegistrar::RegisterFactoryLocation",
+       SlotOf(&nsIComponentRegistrar::RegisterFactoryLocation), 7},
+      {"nsIComponentRegistrar::UnregisterFactoryLocation",
+       SlotOf(&nsIComponentRegistrar::UnregisterFactoryLocation), 8},
+      {"nsIProperties::Get", SlotOf(&nsIProperties::Get), 3},
+      {"nsIFile::GetPath", SlotOf(&nsIFile::GetPath), 31},
+      {"nsIFile::GetNativePath", SlotOf(&nsIFile::GetNativePath), 32},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.slot, row.documented);
+  }
+}
+
+void** TableOf(void* object) { return *static_cast<void***>(object); }
+
+TEST(HostAbi, TheHostsFileAnswersGetNativePathThroughSlot32) {
+  volatile LONG references = 0;
+  HostFile* file = new HostFile("C:\\Program Files\\Kestrix\\KestrixXpcom.dll", &references);
+  file->AddRef();
+  typedef nsresult(__stdcall * GetNativePathSlot)(void* self, nsACString* path);
+  auto getNativePath = reinterpret_cast<GetNativePathSlot>(TableOf(file)[32]);
+  nsFixedCString<MAX_PATH> path;
+  EXPECT_EQ(getNativePath(file, &path), NS_OK);
+  EXPECT_EQ(std::string(path.BeginReading(), path.Length()), "C:\\Program Files\\Kestrix\\KestrixXpcom.dll");
+  EXPECT_EQ(file->Release(), 0u);
+  EXPECT_EQ(references, 0);
+}
+
+// AddTasks in slot 3 is the one whose call the agent sees.
+TEST(HostAbi, TheComponentAnswersThroughItsRawSlots) {
+  ComApartment apartment;
+  StandInAgentHandle agent;
+  ASSERT_TRUE(agent.Loaded());
+  ASSERT_TRUE(agent.Register());
+  agent.Reset();
+  XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
+  ASSERT_EQ(host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll")), NS_OK);
+  ASSERT_EQ(host.RegisterSelf(), NS_OK);
+  void* instance = nullptr;
+  ASSERT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
+                                            kScriptedKestrixComponentIID, &instance),
+            NS_OK);
+  ASSERT_NE(instance, nullptr);
+
+  typedef nsresult(__stdcall * QueryInterfaceSlot)(void* self, const nsIID* iid, void** result);
+  typedef uint32_t(__stdcall * CountSlot)(void* self);
+  typedef nsresult(__stdcall * TwoStringsSlot)(void* self, const nsAString* first, const nsAString* second);
+  typedef nsresult(__stdcall * NoArgumentsSlot)(void* self);
+  void** table = TableOf(instance);
+  void* same = nullptr;
+  EXPECT_EQ(reinterpret_cast<QueryInterfaceSlot>(table[0])(instance, &kISupportsIID, &same), NS_OK);
+  EXPECT_EQ(same, instance);
+  EXPECT_EQ(reinterpret_cast<CountSlot>(table[1])(instance), 3u);
+  EXPECT_EQ(reinterpret_cast<CountSlot>(table[2])(instance), 2u);
+
+  HostString taskList(u"P#@$@#1#@$@#U#@$@#C#@$@#");
+  HostString commit(u"1");
+  const nsAString& list = taskList;
+  const nsAString& flag = commit;
+  EXPECT_EQ(reinterpret_cast<TwoStringsSlot>(table[3])(instance, &list, &flag), NS_OK);
+  EXPECT_EQ(agent.Journal(), L"Create\nQueueTask [1]U [0] [0] [1]C [1]P 1 0 5\nCommitBatch 1\nRelease\n");
+  HostString page(u"http://www.example.com/");
+  HostString markup(u"<p>");
+  const nsAString& pageUrl = page;
+  const nsAString& element = markup;
+  EXPECT_EQ(reinterpret_cast<TwoStringsSlot>(table[4])(instance, &pageUrl, &element), NS_OK);
+  EXPECT_EQ(reinterpret_cast<NoArgumentsSlot>(table[5])(instance), NS_OK);
+  EXPECT_EQ(agent.Journal(), L"Create\nQueueTask [1]U [0] [0] [1]C [1]P 1 0 5\nCommitBatch 1\nRelease\n");
+
+  EXPECT_EQ(static_cast<nsISupports*>(instance)->Release(), 1u);
+  EXPECT_EQ(static_cast<nsISupports*>(instance)->Release(), 0u);
+  EXPECT_EQ(host.ForeignReferences(), 0);
+}
+
+}  // namespace

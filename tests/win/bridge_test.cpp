@@ -1,0 +1,636 @@
+// KestrixBridge.exe as the browser runs it: a process of its own, spoken to
+// through pipes, with the real DLL, the stand-in agent (journalling to a
+// file) and a temporary install behind it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bridge/Framing.h"
+#include "bridge/HostManifest.h"
+#include "bridge/HostRegistration.h"
+#include "bridge/TextConversion.h"
+#include "tests/support/BridgeProcess.h"
+#include "tests/support/CodePageRun.h"
+#include "tests/support/CodePages.h"
+#include "tests/support/InstallTree.h"
+#include "tests/support/LanguagePack.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int kDelayMs = 40;
+constexpr int kBarWidth = 60;
+constexpr int kBarHeight = 24;
+constexpr char kRules[] =
+    "[Files]\r\n"
+    "PageIncludeOne=\"site.example\"\r\n"
+    "LinkIncludeOne=\"files.example\"\r\n"
+    "ShowPosition=\"12,-3\"\r\n";
+constexpr char kCheckAdmitted[] = R"({"op":"check","id":1,"page":"http://www.site.example/downloads.html",)"
+                                  R"("markup":"<a href=\"http://files.example/a.zip\">A <b>file</b></a>"})";
+
+std::string Header(uint32_t length) { return std::string(reinterpret_cast<const char*>(&length), 4); }
+
+std::string ErrorAnswer(const std::string& id, const std::string& error) {
+  return R"({"id":)" + id + R"(,"ok":false,"error":")" + error + R"("})";
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(2);
+  }
+  return true;
+}
+
+struct WindowSearch {
+  const char* className;
+  bool visibleOnly;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (lstrcmpiA(name, search->className) != 0) return TRUE;
+  if (search->visibleOnly && !IsWindowVisible(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// A window of the given class made by thread (another process's too).
+HWND FindThreadWindow(DWORD thread, const char* className, bool visibleOnly) {
+  WindowSearch search = {className, visibleOnly, nullptr};
+  EnumThreadWindows(thread, MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A journal line of the stand-in agent for ASCII texts.
+std::string Queued(const std::string& url, const std::string& comment, const std::string& page) {
+  auto text = [](const std::string& s) { return "[" + std::to_string(s.size()) + "]" + s; };
+  return "QueueTask " + text(url) + " [0] [0] " + text(comment) + " " + text(page) + " 1 0 5\n";
+}
+
+std::string ReadFileText(const std::string& path) {
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  CloseHandle(file);
+  return text;
+}
+
+class BridgeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(agent.Loaded());
+    ASSERT_TRUE(agent.Register());
+    install.WriteStandardFiles(1, kDelayMs);
+    ASSERT_TRUE(install.Write("Program\\SpecialSite.ini", kRules));
+    ASSERT_TRUE(install.PointRegistryHere());
+    journalPath = install.Root() + "journal.txt";
+    SetEnvironmentVariableA("KESTRIX_AGENT_JOURNAL", journalPath.c_str());
+  }
+  void TearDown() override { SetEnvironmentVariableA("KESTRIX_AGENT_JOURNAL", nullptr); }
+
+  bool StartBridge(const std::string& arguments = "") {
+    return bridge.Start(ProgramFolder() + kBridgeProgramFile, arguments);
+  }
+  // The agent's journal, written by the bridge's process.
+  std::string Journal() const { return ReadFileText(journalPath); }
+  void ClearJournal() const { DeleteFileA(journalPath.c_str()); }
+
+  // Arms the bar with the pointer at (x, y) and waits for it to show.
+  HWND ShowBar(int x, int y) {
+    SetCursorPos(x, y);
+    if (!bridge.SendRequest(kCheckAdmitted)) return nullptr;
+    if (bridge.ReadAnswer() != R"({"id":1,"ok":true})") return nullptr;
+    HWND bar = nullptr;
+    WaitUntil([&] { return (bar = FindThreadWindow(bridge.MainThreadId(), "#32770", true)) != nullptr; },
+              3000);
+    return bar;
+  }
+
+  // Ends the input and checks that the bridge released the component and ended well.
+  void EndInput() {
+    bridge.CloseInput();
+    EXPECT_EQ(bridge.WaitForExit(), 0);
+    EXPECT_NE(bridge.ErrorOutput().find("the component was released and destroyed"), std::string::npos)
+        << bridge.ErrorOutput();
+  }
+
+  StandInAgentHandle agent;
+  InstallTree install;
+  std::string journalPath;
+  BridgeProcess bridge;
+};
+
+TEST_F(BridgeTest, EveryBadMessageGetsItsErrorAndTheNextMessageIsServed) {
+  struct Row {
+    const char* name;
+    std::string frame;
+    std::string answer;
+  } rows[] = {
+      {"a length over the limit", Header(kMessageLimit + 1) + std::string(kMessageLimit + 1, '{'),
+       ErrorAnswer("null", "message of 16777217 bytes is over the limit of 16777216 bytes")},
+      {"no bytes", Header(0), ErrorAnswer("null", "message is not JSON")},
+      {"not JSON", FrameMessage("{op:hide}"), ErrorAnswer("null", "message is not JSON")},
+      {"invalid UTF-8", FrameMessage("{\"op\":\"hide\",\"x\":\"\xC3\x28\"}"),
+       ErrorAnswer("null", "message is not UTF-8")},
+      {"not an object", FrameMessage(R"(["hide"])"), ErrorAnswer("null", "message is not a JSON object")},
+      {"nested too deeply", FrameMessage(std::string(200, '[') + std::string(200, ']')),
+       ErrorAnswer("null", "message is nested too deeply")},
+      {"a bad id", FrameMessage(R"({"op":"hide","id":-4})"),
+       ErrorAnswer("null", "id is not an integer from 0 to 9007199254740991")},
+      {"no op", FrameMessage(R"({"id":5})"), ErrorAnswer("5", "op is missing")},
+      {"unknown op", FrameMessage(R"({"op":"open","id":6})"), ErrorAnswer("6", "unknown op")},
+      {"a wrong type", FrameMessage(R"({"op":"check","id":7,"page":1,"markup":"m"})"),
+       ErrorAnswer("7", "page is not a string")},
+      {"a missing field", FrameMessage(R"({"op":"check","id":8,"page":"http://a/"})"),
+       ErrorAnswer("8", "markup is missing")},
+      {"an empty page", FrameMessage(R"({"op":"check","id":9,"page":"","markup":"<a>"})"),
+       ErrorAnswer("9", "page is empty")},
+      {"a link of the wrong shape",
+       FrameMessage(R"({"op":"addTasks","id":10,"page":"p","links":[["u"]],"commit":true})"),
+       ErrorAnswer("10", "links[0] is not an object")},
+      {"commit missing", FrameMessage(R"({"op":"addTasks","id":11,"page":"p","links":[]})"),
+       ErrorAnswer("11", "commit is missing")},
+      {"a page the task list cannot carry",
+       FrameMessage(R"({"op":"addTasks","id":12,"page":"http://a/#@$@#","links":[],"commit":true})"),
+       ErrorAnswer("12", R"(page holds \"#@$@#\")")},
+  };
+  ASSERT_TRUE(StartBridge());
+  int good = 100;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(bridge.Send(row.frame));
+    ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":)" + std::to_string(++good) + "}"));
+    EXPECT_EQ(bridge.ReadAnswer(), row.answer);
+    EXPECT_EQ(bridge.ReadAnswer(), R"({"id":)" + std::to_string(good) + R"(,"ok":true})");
+  }
+  EndInput();
+  EXPECT_EQ(Journal(), "");
+}
+
+TEST_F(BridgeTest, ATruncatedMessageIsAnsweredAndThenTheBridgeEnds) {
+  struct Row {
+    const char* name;
+    std::string tail;
+    std::string answer;
+  } rows[] = {
+      {"inside the length", std::string("\x20\x00", 2), ErrorAnswer("null", "input ended inside a message")},
+      {"inside the message", Header(60) + R"({"op":"hide","id":2})",
+       ErrorAnswer("null", "input ended inside a message")},
+      {"inside a message over the limit", Header(kMessageLimit + 1) + std::string(1000, 'x'),
+       ErrorAnswer("null", "message of 16777217 bytes is over the limit of 16777216 bytes")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BridgeProcess one;
+    ASSERT_TRUE(one.Start(ProgramFolder() + kBridgeProgramFile));
+    ASSERT_TRUE(one.Send(FrameMessage(R"({"op":"hide","id":1})") + row.tail));
+    one.CloseInput();
+    EXPECT_EQ(one.ReadAnswer(), R"({"id":1,"ok":true})");
+    EXPECT_EQ(one.ReadAnswer(), row.answer);
+    EXPECT_EQ(one.ReadAnswer(1000), "");
+    EXPECT_EQ(one.WaitForExit(), 0);
+  }
+}
+
+TEST_F(BridgeTest, WhenNobodyReadsTheAnswersTheBridgeEndsWithoutWaitingForTheInput) {
+  ASSERT_TRUE(StartBridge());
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":1})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true})");
+  bridge.CloseOutput();
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":2})"));
+  EXPECT_EQ(bridge.WaitForExit(), 3);
+  EXPECT_NE(bridge.ErrorOutput().find("an answer could not be written"), std::string::npos)
+      << bridge.ErrorOutput();
+  EXPECT_NE(bridge.ErrorOutput().find("the component was released and destroyed"), std::string::npos);
+}
+
+TEST_F(BridgeTest, CheckShowsTheBarAtThePointerAndHideTakesItAway) {
+  ASSERT_TRUE(StartBridge());
+  HWND bar = ShowBar(300, 200);
+  ASSERT_NE(bar, nullptr) << "no bar within 3 s";
+  RECT rect;
+  GetWindowRect(bar, &rect);
+  EXPECT_EQ(rect.left, 312);
+  EXPECT_EQ(rect.top, 197);
+
+  // Markup that qualifies for nothing leaves the bar as it is.
+  ASSERT_TRUE(bridge.SendRequest(
+      R"({"op":"check","id":2,"page":"http://www.site.example/","markup":"<p>text</p>"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true})");
+  EXPECT_TRUE(IsWindowVisible(bar));
+
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":3})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":3,"ok":true})");
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(bar); }, 1000));
+
+  EndInput();
+  EXPECT_FALSE(IsWindow(bar));
+  EXPECT_EQ(Journal(), "");
+}
+
+TEST_F(BridgeTest, AClickOnTheBarHandsItsLinkToTheAgent) {
+  ASSERT_TRUE(StartBridge());
+  HWND bar = ShowBar(320, 240);
+  ASSERT_NE(bar, nullptr);
+  RECT rect;
+  GetWindowRect(bar, &rect);
+  SetCursorPos(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2);
+  INPUT clicks[2] = {};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+  EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
+  EXPECT_EQ(Journal(),
+            "Create\n" +
+                Queued("http://files.example/a.zip", "A file", "http://www.site.example/downloads.html") +
+                "CommitBatch 0\nRelease\n");
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(bar); }, 1000));
+  EndInput();
+}
+
+TEST_F(BridgeTest, MessagesAreServedWhileTheBarsMenuIsOpen) {
+  WriteStandardLanguagePack(install, kBarWidth, kBarHeight);
+  ASSERT_TRUE(StartBridge());
+  HWND bar = ShowBar(400, 300);
+  ASSERT_NE(bar, nullptr);
+  // A press and release on the arrow: the menu's modal loop runs on the bridge's main thread.
+  PostMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kBarWidth - 3, kBarHeight / 2));
+  PostMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(kBarWidth - 3, kBarHeight / 2));
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (menu = FindThreadWindow(bridge.MainThreadId(), "#32768", true)) != nullptr; }, 3000));
+
+  ASSERT_TRUE(
+      bridge.SendRequest(R"({"op":"check","id":2,"page":"http://www.site.example/","markup":"<p>x</p>"})"));
+  EXPECT_EQ(bridge.ReadAnswer(3000), R"({"id":2,"ok":true})");
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":3})"));
+  EXPECT_EQ(bridge.ReadAnswer(3000), R"({"id":3,"ok":true})");
+  EXPECT_TRUE(IsWindowVisible(menu)) << "the answers came while the menu was open";
+
+  PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageA(menu, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  EXPECT_TRUE(WaitUntil([&] { return !FindThreadWindow(bridge.MainThreadId(), "#32768", true); }, 3000));
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":4})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":4,"ok":true})");
+  EndInput();
+  EXPECT_EQ(Journal(), "");
+}
+
+void Key(HWND window, WPARAM key) {
+  PostMessageA(window, WM_KEYDOWN, key, 1);
+  PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+  Sleep(30);
+}
+
+TEST_F(BridgeTest, TheEndOfInputDuringTheMenuOrTheQuestionStillReleasesTheComponent) {
+  WriteStandardLanguagePack(install, kBarWidth, kBarHeight);
+  const std::string settings = install.Read("UserConfig.ini");
+  for (bool question : {false, true}) {
+    SCOPED_TRACE(question ? "question open" : "menu open");
+    BridgeProcess one;
+    ASSERT_TRUE(one.Start(ProgramFolder() + kBridgeProgramFile));
+    SetCursorPos(400, 300);
+    ASSERT_TRUE(one.SendRequest(kCheckAdmitted));
+    ASSERT_EQ(one.ReadAnswer(), R"({"id":1,"ok":true})");
+    HWND bar = nullptr, menu = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (bar = FindThreadWindow(one.MainThreadId(), "#32770", true)) != nullptr; }, 3000));
+    PostMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kBarWidth - 3, kBarHeight / 2));
+    PostMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(kBarWidth - 3, kBarHeight / 2));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (menu = FindThreadWindow(one.MainThreadId(), "#32768", true)) != nullptr; }, 3000));
+    if (question) {
+      Key(menu, VK_DOWN);
+      Key(menu, VK_RETURN);
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            HWND box = FindThreadWindow(one.MainThreadId(), "#32770", true);
+            return box && box != bar;
+          },
+          3000));
+    }
+    one.CloseInput();
+    EXPECT_EQ(one.WaitForExit(), 0);
+    EXPECT_NE(one.ErrorOutput().find("the component was released and destroyed"), std::string::npos)
+        << one.ErrorOutput();
+    // Ending is no answer to the question: the button stays on.
+    EXPECT_EQ(install.Read("UserConfig.ini"), settings);
+  }
+}
+
+TEST_F(BridgeTest, AddTasksHandsTheLinksThatATaskListCarriesToTheAgent) {
+  const std::string page = R"("page":"http://www.site.example/list.html")";
+  const std::string list = "http://www.site.example/list.html";
+  struct Row {
+    const char* name;
+    std::string message;
+    std::string answer;
+    std::string journal;
+  } rows[] = {
+      {"committed",
+       R"({"op":"addTasks","id":1,)" + page +
+           R"(,"links":[{"url":"http://files.example/a.zip","comment":"A"},)"
+           R"({"url":"http://files.example/b.zip","comment":""}],"commit":true})",
+       R"({"id":1,"ok":true,"queued":2,"leftOut":0})",
+       "Create\n" + Queued("http://files.example/a.zip", "A", list) +
+           Queued("http://files.example/b.zip", "", list) + "CommitBatch 1\nRelease\n"},
+      {"not committed, links the list cannot carry left out",
+       R"({"op":"addTasks","id":2,)" + page +
+           R"(,"links":[{"url":"http://files.example/a#@$@#b.zip","comment":"A"},{"url":"","comment":"B"},)"
+           R"({"url":"http://files.example/c.zip","comment":"ends#@$@"},)"
+           R"({"url":"http://files.example/d.zip","comment":"D"}],"commit":false})",
+       R"({"id":2,"ok":true,"queued":1,"leftOut":3})",
+       "Create\n" + Queued("http://files.example/d.zip", "D", list) + "CommitBatch 0\nRelease\n"},
+      {"nothing to hand over: the agent is not even made",
+       R"({"op":"addTasks","id":3,)" + page + R"(,"links":[{"url":"","comment":""}],"commit":true})",
+       R"({"id":3,"ok":true,"queued":0,"leftOut":1})", ""},
+  };
+  ASSERT_TRUE(StartBridge());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearJournal();
+    ASSERT_TRUE(bridge.SendRequest(row.message));
+    EXPECT_EQ(bridge.ReadAnswer(), row.answer);
+    EXPECT_EQ(Journal(), row.journal);
+  }
+  EndInput();
+}
+
+// What the journal shows of one QueueTask: UTF-16 lengths, UTF-8 text.
+std::string QueuedText(const std::u16string& url, const std::u16string& comment, const std::u16string& page) {
+  auto text = [](const std::u16string& s) {
+    std::string utf8(s.size() * 3, '\0');
+    int n = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(s.c_str()), int(s.size()),
+                                &utf8[0], int(utf8.size()), nullptr, nullptr);
+    utf8.resize(size_t(n > 0 ? n : 0));
+    return "[" + std::to_string(s.size()) + "]" + utf8;
+  };
+  return "QueueTask " + text(url) + " [0] [0] " + text(comment) + " " + text(page) + " 1 0 5\n";
+}
+
+TEST_F(BridgeTest, TextReachesTheAgentKeptOrPercentEncoded) {
+  struct Row {
+    const char* name;
+    std::string link;  // JSON of one link
+    PerCodePage url;
+    PerCodePage comment;
+  } rows[] = {
+      {"e acute",
+       R"({"url":"http://files.example/caf\u00e9.zip","comment":"Caf\u00e9"})",
+       {u"http://files.example/caf\u00E9.zip", u"http://files.example/caf%C3%A9.zip",
+        u"http://files.example/caf\u00E9.zip", u"http://files.example/caf\u00E9.zip"},
+       {u"Caf\u00E9", u"Caf%C3%A9", u"Caf\u00E9", u"Caf\u00E9"}},
+      {"a Chinese character",
+       R"({"url":"http://files.example/\u4e2d.zip","comment":"\u4e2d"})",
+       {u"http://files.example/%E4%B8%AD.zip", u"http://files.example/\u4E2D.zip",
+        u"http://files.example/\u4E2D.zip", u"http://files.example/\u4E2D.zip"},
+       {u"%E4%B8%AD", u"\u4E2D", u"\u4E2D", u"\u4E2D"}},
+  };
+  ASSERT_TRUE(StartBridge());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.name << " under " << SystemCodePageName());
+    ClearJournal();
+    ASSERT_TRUE(bridge.SendRequest(R"({"op":"addTasks","id":1,"page":"http://p/","links":[)" + row.link +
+                                   R"(],"commit":true})"));
+    EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":0})");
+    EXPECT_EQ(Journal(), "Create\n" + QueuedText(row.url.Current(), row.comment.Current(), u"http://p/") +
+                             "CommitBatch 1\nRelease\n");
+  }
+  EndInput();
+}
+
+// 1023 bytes: the longest comment; one character more and the link is left out.
+TEST_F(BridgeTest, ACommentFillsItsFieldInWholeCharacters) {
+  const bool encoded = SystemCodePageBit() == kCp1252;
+  const size_t bytes = encoded ? 9 : SystemCodePageBit() == kCpUtf8 ? 3 : 2;
+  const size_t count = 1023 / bytes;
+  const std::string filler(1023 - count * bytes, 'x');
+  std::string chinese;
+  std::u16string comment;
+  for (size_t i = 0; i < count; ++i) {
+    chinese += "\\u4e2d";
+    comment += encoded ? u"%E4%B8%AD" : u"\u4E2D";
+  }
+  comment += std::u16string(filler.begin(), filler.end());
+  ASSERT_TRUE(StartBridge());
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"addTasks","id":1,"page":"http://p/\u6587","links":[)"
+                                 R"({"url":"http://files.example/\u6587.zip","comment":")" +
+                                 chinese + filler +
+                                 R"("},)"
+                                 R"({"url":"http://files.example/b.zip","comment":")" +
+                                 chinese + R"(\u4e2d"}],"commit":true})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":1})");
+  std::u16string wen = encoded ? u"%E6%96%87" : u"\u6587";
+  EXPECT_EQ(Journal(), "Create\n" +
+                           QueuedText(u"http://files.example/" + wen + u".zip", comment, u"http://p/" + wen) +
+                           "CommitBatch 1\nRelease\n");
+  EndInput();
+}
+
+// Fullwidth #@$@# is no separator in UTF-16, and the code page makes none of
+// it: no best fit turns it into "#@$@#".
+TEST_F(BridgeTest, AFullwidthSeparatorIsHandedOverAsText) {
+  ASSERT_TRUE(StartBridge());
+  ASSERT_TRUE(bridge.SendRequest(
+      R"({"op":"addTasks","id":1,"page":"http://p/","links":[{"url":"http://files.example/a\uff03\uff20\uff04\uff20\uff03b","comment":""},)"
+      R"({"url":"http://files.example/c.zip","comment":""}],"commit":true})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":2,"leftOut":0})");
+  std::u16string url = SystemCodePageBit() == kCp1252
+                           ? u"http://files.example/a%EF%BC%83%EF%BC%A0%EF%BC%84%EF%BC%A0%EF%BC%83b"
+                           : u"http://files.example/a\uFF03\uFF20\uFF04\uFF20\uFF03b";
+  EXPECT_EQ(Journal(), "Create\n" + QueuedText(url, u"", u"http://p/") +
+                           Queued("http://files.example/c.zip", "", "http://p/") +
+                           "CommitBatch 1\nRelease\n");
+  EndInput();
+}
+
+TEST_F(BridgeTest, FirefoxArgumentsAreServedForOurExtensionOnly) {
+  const std::string manifest = "\"C:\\Program Files\\Kestrix\\net.kestrix.bridge.json\" ";
+  struct Row {
+    std::string arguments;
+    bool serves;
+    const char* says;  // on standard error when refused
+  } rows[] = {
+      {manifest + kExtensionId, true, ""},
+      {manifest + "other@example.com", false, "other@example.com"},
+      {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/ --parent-window=0", false, "Chromium"},
+      {"--serve", false, "usage"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    BridgeProcess one;
+    ASSERT_TRUE(one.Start(ProgramFolder() + kBridgeProgramFile, row.arguments));
+    if (row.serves) {
+      ASSERT_TRUE(one.SendRequest(R"({"op":"hide","id":1})"));
+      EXPECT_EQ(one.ReadAnswer(), R"({"id":1,"ok":true})");
+      one.CloseInput();
+      EXPECT_EQ(one.WaitForExit(), 0);
+    } else {
+      EXPECT_EQ(one.WaitForExit(), 2);
+      EXPECT_NE(one.ErrorOutput().find(row.says), std::string::npos) << one.ErrorOutput();
+      EXPECT_EQ(one.ReadAnswer(100), "");
+    }
+  }
+}
+
+// Copies of the program with only some of the files it ships with.
+class LoneBridge {
+public:
+  explicit LoneBridge(const std::vector<const char*>& files) {
+    char temp[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    GetTempFileNameA(temp, "kbf", 0, name);
+    DeleteFileA(name);
+    folder = std::string(name) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const char* file : files)
+      CopyFileA((ProgramFolder() + file).c_str(), (folder + file).c_str(), FALSE);
+  }
+  ~LoneBridge() { RemoveFolderTree(folder); }
+  std::string Program() const { return folder + kBridgeProgramFile; }
+
+private:
+  std::string folder;
+};
+
+TEST_F(BridgeTest, WithoutItsFilesTheBridgeAnswersEveryMessageWithWhy) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> files;
+    const char* error;  // the start of every error
+  } rows[] = {
+      {"no component", {kBridgeProgramFile, "KestrixXpcom.dll"}, "component not loaded: "},
+      {"no XPCOM library",
+       {kBridgeProgramFile, "KestrixComponent.dll"},
+       "component not loaded: creating @kestrix.net/kestrixcomponent;1 failed with 0x"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LoneBridge lone(row.files);
+    BridgeProcess one;
+    ASSERT_TRUE(one.Start(lone.Program()));
+    for (const char* message :
+         {R"({"op":"hide","id":1})", R"({"op":"check","id":1,"page":"p","markup":"m"})",
+          R"({"op":"addTasks","id":1,"page":"p","links":[{"url":"u","comment":""}],"commit":true})"}) {
+      ASSERT_TRUE(one.SendRequest(message));
+      std::string answer = one.ReadAnswer();
+      EXPECT_EQ(answer.rfind(std::string(R"({"id":1,"ok":false,"error":")") + row.error, 0), 0u) << answer;
+    }
+    one.CloseInput();
+    EXPECT_EQ(one.WaitForExit(), 0);
+    EXPECT_NE(one.ErrorOutput().find(row.error), std::string::npos) << one.ErrorOutput();
+  }
+  EXPECT_EQ(Journal(), "");
+}
+
+TEST(BridgeText, Utf8BecomesUtf16OnlyWhenItIsUtf8) {
+  struct Row {
+    const char* name;
+    std::string utf8;
+    bool converts;
+    std::wstring utf16;
+  } rows[] = {
+      {"empty", "", true, L""},
+      {"ASCII", "<a href=\"x\">", true, L"<a href=\"x\">"},
+      {"ASCII then more", "ab\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true, L"ab\x00E9\x4E2D\xD83D\xDE00"},
+      {"a lone continuation byte after ASCII", "abc\x80", false, L""},
+      {"an overlong encoding", "\xC0\xAF", false, L""},
+      {"an encoded surrogate", "\xED\xA0\x80", false, L""},
+      {"cut inside a character", "ab\xE4\xB8", false, L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring wide = L"previous";
+    EXPECT_EQ(Utf8ToUtf16(row.utf8, &wide), row.converts);
+    if (row.converts) {
+      EXPECT_EQ(wide, row.utf16);
+    }
+  }
+}
+
+// The default value of the host's key, or "<no key>".
+std::wstring HostKeyValue() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kFirefoxHostKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return L"<no key>";
+  wchar_t value[1024] = {};
+  DWORD size = sizeof value - sizeof(wchar_t), type = 0;
+  LONG rv = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  if (rv != ERROR_SUCCESS || type != REG_SZ) return L"<no text>";
+  return value;
+}
+
+int RunProgram(const std::string& program, const std::string& arguments, std::string* output) {
+  BridgeProcess one;
+  if (!one.Start(program, arguments)) return -1;
+  one.CloseInput();
+  *output = one.ReadOutputToEnd();
+  return one.WaitForExit();
+}
+
+TEST(BridgeRegistration, RegisterWritesManifestAndKeyAndUnregisterTakesThemAway) {
+  RegDeleteKeyA(HKEY_CURRENT_USER, kFirefoxHostKey);
+  const std::string program = ProgramFolder() + kBridgeProgramFile;
+  const std::string manifestPath = ProgramFolder() + kHostManifestFile;
+  std::string output;
+  ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
+  EXPECT_NE(output.find(manifestPath), std::string::npos) << output;
+
+  nlohmann::json manifest = nlohmann::json::parse(ReadFileText(manifestPath), nullptr, false);
+  ASSERT_TRUE(manifest.is_object());
+  EXPECT_EQ(manifest["name"], "net.kestrix.bridge");
+  EXPECT_EQ(manifest["type"], "stdio");
+  EXPECT_EQ(manifest["path"], program);
+  EXPECT_EQ(manifest["allowed_extensions"], nlohmann::json::array({"browser-helper@kestrix.net"}));
+  EXPECT_EQ(HostKeyValue(), std::wstring(manifestPath.begin(), manifestPath.end()));
+
+  // Again: the same files, nothing added.
+  ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
+  EXPECT_EQ(HostKeyValue(), std::wstring(manifestPath.begin(), manifestPath.end()));
+
+  ASSERT_EQ(RunProgram(program, "--unregister", &output), 0) << output;
+  EXPECT_EQ(GetFileAttributesA(manifestPath.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(HostKeyValue(), L"<no key>");
+  HKEY parent = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Mozilla\\NativeMessagingHosts", 0, KEY_READ, &parent),
+            ERROR_SUCCESS)
+      << "only the host's own key goes";
+  if (parent) RegCloseKey(parent);
+
+  // Nothing left to remove is no failure.
+  ASSERT_EQ(RunProgram(program, "--unregister", &output), 0) << output;
+}
+
+TEST(BridgeRegistration, UnregisterLeavesAnotherCopysKeyAlone) {
+  const std::wstring other = L"C:\\Elsewhere\\net.kestrix.bridge.json";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kFirefoxHostKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(other.c_str()),
+                 DWORD((other.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  std::string output;
+  EXPECT_EQ(RunProgram(ProgramFolder() + kBridgeProgramFile, "--unregister", &output), 0) << output;
+  EXPECT_EQ(HostKeyValue(), other);
+  EXPECT_NE(output.find("left the registry key alone"), std::string::npos) << output;
+  RegDeleteKeyA(HKEY_CURRENT_USER, kFirefoxHostKey);
+}
+
+}  // namespace
