@@ -304,15 +304,17 @@ private:
   uint32_t seed = 20240601;
 };
 
-void PrintTable(const std::vector<Sample>& samples) {
+void PrintHeader() {
   printf("%7s %9s %9s %13s %8s %8s %12s\n", "sample", "step", "seconds", "private KiB", "handles", "windows",
          "GDI objects");
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const Sample& s = samples[i];
-    printf("%7zu %9llu %9.1f %13llu %8u %8u %12u\n", i, (unsigned long long)s.step, s.seconds,
-           (unsigned long long)(s.counts.privateBytes / 1024), s.counts.handles, s.counts.windows,
-           s.counts.gdiObjects);
-  }
+}
+
+// Printed as it is taken, so that a long run shows how it goes.
+void Record(std::vector<Sample>& samples, const Sample& s) {
+  printf("%7zu %9llu %9.1f %13llu %8u %8u %12u\n", samples.size(), (unsigned long long)s.step, s.seconds,
+         (unsigned long long)(s.counts.privateBytes / 1024), s.counts.handles, s.counts.windows,
+         s.counts.gdiObjects);
+  samples.push_back(s);
 }
 
 bool Judge(const char* name, const std::vector<double>& values, double margin) {
@@ -434,12 +436,13 @@ int main(int argc, char** argv) {
     uint64_t doneChecks = soak.checks, doneCycles = soak.cycles, doneInstances = soak.instances,
              doneQuiet = soak.quietChecks;
     soak.Settle();
-    samples.push_back({0, 0.0, counter.Take(mainThread)});
+    PrintHeader();
+    Record(samples, {0, 0.0, counter.Take(mainThread)});
     for (uint64_t step = 0; ok && step < steps; ++step) {
       ok = run(kSampleEvery + step);
       if (ok && ((step + 1) % kSampleEvery == 0 || step + 1 == steps)) {
         soak.Settle();
-        samples.push_back({step + 1, Seconds(start), counter.Take(mainThread)});
+        Record(samples, {step + 1, Seconds(start), counter.Take(mainThread)});
       }
     }
     printf("done: %llu element checks, %llu bar cycles (%llu quiet checks), %llu instances, in %.1f s\n",
@@ -452,7 +455,6 @@ int main(int argc, char** argv) {
   finished = true;
   watchdog.join();
 
-  PrintTable(samples);
   std::vector<uint64_t> sampleSteps;
   std::vector<double> privateKiB, handles, windows, gdi;
   for (const Sample& s : samples) {
