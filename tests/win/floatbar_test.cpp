@@ -1137,6 +1137,7 @@ TEST_F(FloatBarTest, ABarThatOutlivesItsObjectKeepsNoPointerToIt) {
   std::atomic<KestrixComponent*> made{nullptr};
   std::atomic<HWND> bar{nullptr};
   std::atomic<bool> released{false};
+  std::atomic<bool> outlived{false};
   std::atomic<LONG_PTR> userDataAfter{-1};
   std::thread owner([&] {
     KestrixComponent* component = NewComponent(30);
@@ -1145,16 +1146,17 @@ TEST_F(FloatBarTest, ABarThatOutlivesItsObjectKeepsNoPointerToIt) {
     made = component;
     PumpUntil([&] { return released.load(); }, 10000);
     PumpFor(200);  // repaint ticks after the release
-    if (IsWindow(bar)) {
-      userDataAfter = GetWindowLongPtrA(bar, GWLP_USERDATA);
-      DestroyWindow(bar);
-    }
+    outlived = IsWindow(bar) != FALSE;
+    if (!outlived) return;
+    userDataAfter = GetWindowLongPtrA(bar, GWLP_USERDATA);
+    DestroyWindow(bar);
   });
   for (double start = NowMs(); !made && NowMs() - start < 10000;) Sleep(5);
-  ASSERT_NE(made.load(), nullptr);
-  made.load()->Release();
+  if (made) made.load()->Release();
   released = true;
   owner.join();
+  ASSERT_NE(made.load(), nullptr);
+  ASSERT_TRUE(outlived) << "DestroyWindow took another thread's window here";
   EXPECT_EQ(userDataAfter.load(), 0) << "the bar still points at the destroyed object";
 }
 

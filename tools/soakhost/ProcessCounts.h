@@ -32,9 +32,9 @@ public:
   // The counts now; windows are those of thread (children included, Wine's
   // lazily made "IME" windows left out).
   ProcessCounts Take(DWORD thread) const;
+  uint64_t PrivateBytes() const;
 
 private:
-  uint64_t PrivateBytes() const;
   uint32_t Handles() const;
   uint32_t GdiObjects() const;
 

@@ -4,16 +4,18 @@
 // with 100,000 cycles of the bar (arm, dismiss, re-arm, show, click with the
 // hand-off to the stand-in agent, the arrow's menu opened and closed,
 // HideFloatBar) and 1,000 instances made and destroyed, against a site rules
-// file of 200 sections. Every 10,000 steps it samples private bytes, kernel
-// handles, the windows of its thread and GDI objects; it prints them as a
-// table, draws them as a PNG, and fails when any grows past its first sample
-// by more than its margin, when the bar shows where or when it should not,
-// or when a step makes no progress for a minute.
+// file of 200 sections. Every 10,000 steps it samples private bytes (the
+// least of its readings every 1,000 steps), kernel handles, the windows of
+// its thread and GDI objects; it prints them as a table, draws them as a
+// PNG, and fails when any grows past its first sample by more than its
+// margin, when the bar shows where or when it should not, or when a step
+// makes no progress for a minute.
 // usage: kestrix_soak.exe [--tenth | --divide N] [--out FOLDER\]
 // (--tenth: each count divided by ten, as the Windows tests run it)
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,10 @@ constexpr uint64_t kCheckSteps = 1000000;
 constexpr uint64_t kBarCycles = 100000;
 constexpr uint64_t kInstanceCycles = 1000;
 constexpr uint64_t kSampleEvery = 10000;
+// Private bytes are read this often; a sample holds the least reading since
+// the sample before. Wine's heap keeps a freed block's memory for a while,
+// which that leaves out; memory that leaks stays in every reading.
+constexpr uint64_t kPrivateReadEvery = 1000;
 // The bar's delay: the shortest the multimedia timer accepts.
 constexpr int kDelayMs = 1;
 // Every this many cycles, elements that must not arm are checked for it.
@@ -139,7 +145,8 @@ double Seconds(LARGE_INTEGER since) {
 struct Sample {
   uint64_t step;
   double seconds;
-  ProcessCounts counts;
+  ProcessCounts counts;  // privateBytes: the least reading since the sample before
+  uint64_t privateBytesNow;
 };
 
 enum StepKind { kCheckStep, kCycleStep, kInstanceStep };
@@ -305,16 +312,27 @@ private:
 };
 
 void PrintHeader() {
-  printf("%7s %9s %9s %13s %8s %8s %12s\n", "sample", "step", "seconds", "private KiB", "handles", "windows",
-         "GDI objects");
+  printf("%7s %9s %9s %13s %10s %8s %8s %12s\n", "sample", "step", "seconds", "private KiB", "(at step)",
+         "handles", "windows", "GDI objects");
 }
 
 // Printed as it is taken, so that a long run shows how it goes.
 void Record(std::vector<Sample>& samples, const Sample& s) {
-  printf("%7zu %9llu %9.1f %13llu %8u %8u %12u\n", samples.size(), (unsigned long long)s.step, s.seconds,
-         (unsigned long long)(s.counts.privateBytes / 1024), s.counts.handles, s.counts.windows,
+  printf("%7zu %9llu %9.1f %13llu %10llu %8u %8u %12u\n", samples.size(), (unsigned long long)s.step,
+         s.seconds, (unsigned long long)(s.counts.privateBytes / 1024),
+         (unsigned long long)(s.privateBytesNow / 1024), s.counts.handles, s.counts.windows,
          s.counts.gdiObjects);
   samples.push_back(s);
+}
+
+// The counts now, with the least private bytes read since the sample before.
+Sample TakeSample(const ProcessCounter& counter, DWORD thread, uint64_t step, double seconds,
+                  uint64_t* leastPrivateBytes) {
+  Sample sample = {step, seconds, counter.Take(thread), 0};
+  sample.privateBytesNow = sample.counts.privateBytes;
+  if (*leastPrivateBytes < sample.counts.privateBytes) sample.counts.privateBytes = *leastPrivateBytes;
+  *leastPrivateBytes = UINT64_MAX;
+  return sample;
 }
 
 bool Judge(const char* name, const std::vector<double>& values, double margin) {
@@ -394,8 +412,12 @@ int main(int argc, char** argv) {
   printf("      markup of 100 B to 256 KiB, %d rule sections, Delay %d ms; a sample every %llu steps\n",
          kRuleSections, kDelayMs, (unsigned long long)kSampleEvery);
   const CountMethods& methods = counter.Methods();
-  printf("private bytes: %s\nhandles:       %s\nwindows:       %s\nGDI objects:   %s\n", methods.privateBytes,
-         methods.handles, methods.windows, methods.gdiObjects);
+  printf(
+      "private bytes: %s;\n               read every %llu steps after the same settling calls, a sample "
+      "holds the least since the one before\n",
+      methods.privateBytes, (unsigned long long)kPrivateReadEvery);
+  printf("handles:       %s\nwindows:       %s\nGDI objects:   %s\n", methods.handles, methods.windows,
+         methods.gdiObjects);
 
   std::atomic<uint64_t> progress{0};
   std::atomic<bool> finished{false};
@@ -437,13 +459,18 @@ int main(int argc, char** argv) {
              doneQuiet = soak.quietChecks;
     soak.Settle();
     PrintHeader();
-    Record(samples, {0, 0.0, counter.Take(mainThread)});
+    uint64_t leastPrivateBytes = UINT64_MAX;
+    Record(samples, TakeSample(counter, mainThread, 0, 0.0, &leastPrivateBytes));
     for (uint64_t step = 0; ok && step < steps; ++step) {
       ok = run(kSampleEvery + step);
-      if (ok && ((step + 1) % kSampleEvery == 0 || step + 1 == steps)) {
-        soak.Settle();
-        Record(samples, {step + 1, Seconds(start), counter.Take(mainThread)});
-      }
+      if (!ok) break;
+      bool sample = (step + 1) % kSampleEvery == 0 || step + 1 == steps;
+      if (!sample && (step + 1) % kPrivateReadEvery != 0) continue;
+      soak.Settle();
+      uint64_t now = counter.PrivateBytes();
+      if (now < leastPrivateBytes) leastPrivateBytes = now;
+      if (sample)
+        Record(samples, TakeSample(counter, mainThread, step + 1, Seconds(start), &leastPrivateBytes));
     }
     printf("done: %llu element checks, %llu bar cycles (%llu quiet checks), %llu instances, in %.1f s\n",
            (unsigned long long)(soak.checks - doneChecks), (unsigned long long)(soak.cycles - doneCycles),
@@ -471,7 +498,8 @@ int main(int argc, char** argv) {
 
   std::string plot = out + "soak-plot.png";
   std::vector<PlotSeries> series = {
-      {"private bytes, KiB", privateKiB, privateKiB.front() + double(kPrivateBytesMargin / 1024)},
+      {"private bytes, KiB (least since the sample before)", privateKiB,
+       privateKiB.front() + double(kPrivateBytesMargin / 1024)},
       {"kernel handles", handles, handles.front() + kHandlesMargin},
       {"windows of the thread", windows, windows.front() + kWindowsMargin},
       {"GDI objects", gdi, gdi.front() + kGdiObjectsMargin},
