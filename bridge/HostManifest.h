@@ -1,13 +1,23 @@
-// The native messaging host manifest that tells Firefox where
-// KestrixBridge.exe is and which extension may start it. Platform-free.
+// The native messaging host manifests that tell a browser where
+// KestrixBridge.exe is and which extension may start it: one for Firefox,
+// one for Chromium (Chrome, Edge), whose keys differ. Platform-free.
 #pragma once
 
 #include <string>
 
 constexpr char kHostName[] = "net.kestrix.bridge";
 constexpr char kHostManifestFile[] = "net.kestrix.bridge.json";
-// The one extension the host serves.
+constexpr char kChromiumHostManifestFile[] = "net.kestrix.bridge.chromium.json";
+// The one extension the host serves, as Firefox names it.
 constexpr char kExtensionId[] = "browser-helper@kestrix.net";
+// The same extension in Chromium: the id that the public key in its manifest
+// (ext/chromium/key.b64) gives it. tests/core checks the two agree.
+constexpr char kChromiumExtensionId[] = "pgbgnjnamkccicffmgbghfjlhkeeokdi";
 
-// The manifest, UTF-8 JSON, for the host program at hostPath (UTF-8, absolute).
+// "chrome-extension://<kChromiumExtensionId>/", as Chromium names the caller.
+std::string ChromiumOrigin();
+
+// The manifests, UTF-8 JSON, for the host program at hostPath (UTF-8: absolute,
+// or relative to the manifest's folder, which the browsers accept on Windows).
 std::string HostManifestText(const std::string& hostPath);
+std::string ChromiumHostManifestText(const std::string& hostPath);

@@ -4,13 +4,34 @@
 
 #include <vector>
 
-#include "bridge/ComponentTarget.h"
 #include "bridge/HostManifest.h"
+#include "bridge/TextConversion.h"
 
 namespace {
 
 // The longest path Windows gives a module (the \\?\ form).
 constexpr DWORD kLongestPath = 32768;
+
+struct ManifestKind {
+  const char* file;
+  std::string (*text)(const std::string& hostPath);
+};
+
+constexpr ManifestKind kFirefoxManifest{kHostManifestFile, HostManifestText};
+constexpr ManifestKind kChromiumManifest{kChromiumHostManifestFile, ChromiumHostManifestText};
+constexpr const ManifestKind* kManifests[] = {&kFirefoxManifest, &kChromiumManifest};
+
+struct HostKey {
+  const char* browser;
+  const char* path;  // under HKEY_CURRENT_USER
+  const ManifestKind* manifest;
+};
+
+constexpr HostKey kHostKeys[] = {
+    {"Firefox", kFirefoxHostKey, &kFirefoxManifest},
+    {"Chrome", kChromeHostKey, &kChromiumManifest},
+    {"Edge", kEdgeHostKey, &kChromiumManifest},
+};
 
 std::wstring ProgramPath() {
   std::vector<wchar_t> path(kLongestPath);
@@ -19,10 +40,11 @@ std::wstring ProgramPath() {
   return std::wstring(path.data(), n);
 }
 
-std::wstring ManifestPathBeside(const std::wstring& program) {
+// Empty when the program's folder cannot be told.
+std::wstring PathBeside(const std::wstring& program, const char* file) {
   size_t slash = program.find_last_of(L'\\');
   if (slash == std::wstring::npos) return std::wstring();
-  std::string name = kHostManifestFile;
+  std::string name = file;
   return program.substr(0, slash + 1) + std::wstring(name.begin(), name.end());
 }
 
@@ -35,9 +57,11 @@ std::string Printable(const std::wstring& text) {
   return ansi;
 }
 
-std::string ErrorText(const char* what, DWORD error) {
-  return std::string(what) + " (error " + std::to_string(error) + ")";
+std::string ErrorText(const std::string& what, DWORD error) {
+  return what + " (error " + std::to_string(error) + ")";
 }
+
+std::string KeyName(const HostKey& key) { return std::string("HKEY_CURRENT_USER\\") + key.path; }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   HANDLE file =
@@ -46,15 +70,29 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   DWORD wrote = 0;
   bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
   if (!CloseHandle(file)) ok = false;
-  if (!ok) DeleteFileW(path.c_str());
+  if (!ok) {
+    DWORD error = GetLastError();
+    DeleteFileW(path.c_str());
+    SetLastError(error);
+  }
   return ok;
 }
 
-// The key's default value; false when there is no key or no text value.
-bool ReadDefaultValue(std::wstring* value) {
+LONG WriteDefaultValue(const HostKey& hostKey, const std::wstring& value) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kFirefoxHostKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-    return false;
+  LONG rv =
+      RegCreateKeyExA(HKEY_CURRENT_USER, hostKey.path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+  if (rv != ERROR_SUCCESS) return rv;
+  DWORD bytes = DWORD((value.size() + 1) * sizeof(wchar_t));
+  rv = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+  RegCloseKey(key);
+  return rv;
+}
+
+// The key's default value; false when there is no key or no text value.
+bool ReadDefaultValue(const HostKey& hostKey, std::wstring* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, hostKey.path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
   DWORD type = 0, size = 0;
   bool ok = RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ;
   std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
@@ -66,74 +104,106 @@ bool ReadDefaultValue(std::wstring* value) {
   return ok;
 }
 
-bool KeyExists() {
+bool KeyExists(const HostKey& hostKey) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kFirefoxHostKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-    return false;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, hostKey.path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
 }
 
 }  // namespace
 
 bool RegisterHost(std::string* report) {
   std::wstring program = ProgramPath();
-  std::wstring manifestPath = ManifestPathBeside(program);
   std::string programUtf8;
-  if (manifestPath.empty() || !Utf16ToUtf8(program, &programUtf8)) {
+  if (PathBeside(program, kHostManifestFile).empty() || !Utf16ToUtf8(program, &programUtf8)) {
     *report = "cannot tell where KestrixBridge.exe is";
     return false;
   }
-  if (!WriteWholeFile(manifestPath, HostManifestText(programUtf8))) {
-    *report = ErrorText(("cannot write " + Printable(manifestPath)).c_str(), GetLastError());
-    return false;
+  struct KeyBefore {
+    const HostKey* key;
+    bool existed;
+    std::wstring value;
+  };
+  std::vector<std::wstring> written;
+  std::vector<KeyBefore> keysWritten;
+  auto undo = [&] {
+    for (const KeyBefore& before : keysWritten) {
+      if (!before.existed)
+        RegDeleteKeyA(HKEY_CURRENT_USER, before.key->path);
+      else
+        WriteDefaultValue(*before.key, before.value);
+    }
+    for (const std::wstring& path : written) DeleteFileW(path.c_str());
+  };
+  for (const ManifestKind* manifest : kManifests) {
+    std::wstring path = PathBeside(program, manifest->file);
+    // One there already names this program too: it stays on failure.
+    bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!WriteWholeFile(path, manifest->text(programUtf8))) {
+      DWORD error = GetLastError();
+      *report = ErrorText("cannot write " + Printable(path), error);
+      undo();
+      return false;
+    }
+    if (!existed) written.push_back(path);
   }
-  HKEY key = nullptr;
-  LONG rv = RegCreateKeyExA(HKEY_CURRENT_USER, kFirefoxHostKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr);
-  if (rv == ERROR_SUCCESS) {
-    DWORD bytes = DWORD((manifestPath.size() + 1) * sizeof(wchar_t));
-    rv = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(manifestPath.c_str()), bytes);
-    RegCloseKey(key);
+  std::vector<std::string> lines;
+  for (const HostKey& key : kHostKeys) {
+    std::wstring manifestPath = PathBeside(program, key.manifest->file);
+    KeyBefore before{&key, KeyExists(key), L""};
+    if (before.existed) ReadDefaultValue(key, &before.value);
+    if (LONG rv = WriteDefaultValue(key, manifestPath); rv != ERROR_SUCCESS) {
+      *report = ErrorText("cannot write " + KeyName(key), DWORD(rv));
+      undo();
+      return false;
+    }
+    keysWritten.push_back(before);
+    lines.push_back("registered net.kestrix.bridge for " + std::string(key.browser) + ": " +
+                    Printable(manifestPath));
   }
-  if (rv != ERROR_SUCCESS) {
-    DeleteFileW(manifestPath.c_str());
-    *report =
-        ErrorText(("cannot write HKEY_CURRENT_USER\\" + std::string(kFirefoxHostKey)).c_str(), DWORD(rv));
-    return false;
-  }
-  *report = "registered net.kestrix.bridge for Firefox: " + Printable(manifestPath);
+  *report = Lines(lines);
   return true;
 }
 
 bool UnregisterHost(std::string* report) {
-  std::wstring manifestPath = ManifestPathBeside(ProgramPath());
-  if (manifestPath.empty()) {
+  std::wstring program = ProgramPath();
+  if (PathBeside(program, kHostManifestFile).empty()) {
     *report = "cannot tell where KestrixBridge.exe is";
     return false;
   }
   bool ok = true;
   std::vector<std::string> lines;
-  std::wstring named;
-  if (KeyExists()) {
+  for (const HostKey& key : kHostKeys) {
+    if (!KeyExists(key)) continue;
+    std::wstring ours = PathBeside(program, key.manifest->file);
+    std::wstring named;
     // Another copy's registration is not ours to take away.
-    if (!ReadDefaultValue(&named) || lstrcmpiW(named.c_str(), manifestPath.c_str()) != 0) {
-      lines.push_back("left the registry key alone: it names another manifest, " + Printable(named));
-    } else if (LONG rv = RegDeleteKeyA(HKEY_CURRENT_USER, kFirefoxHostKey); rv != ERROR_SUCCESS) {
-      lines.push_back(ErrorText("cannot remove the registry key", DWORD(rv)));
+    if (!ReadDefaultValue(key, &named) || lstrcmpiW(named.c_str(), ours.c_str()) != 0) {
+      lines.push_back("left " + KeyName(key) + " alone: it names another manifest, " + Printable(named));
+    } else if (LONG rv = RegDeleteKeyA(HKEY_CURRENT_USER, key.path); rv != ERROR_SUCCESS) {
+      lines.push_back(ErrorText("cannot remove " + KeyName(key), DWORD(rv)));
       ok = false;
     } else {
-      lines.push_back("removed HKEY_CURRENT_USER\\" + std::string(kFirefoxHostKey));
+      lines.push_back("removed " + KeyName(key));
     }
   }
-  if (DeleteFileW(manifestPath.c_str())) {
-    lines.push_back("removed " + Printable(manifestPath));
-  } else if (DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-    lines.push_back(ErrorText(("cannot remove " + Printable(manifestPath)).c_str(), error));
-    ok = false;
+  for (const ManifestKind* manifest : kManifests) {
+    std::wstring path = PathBeside(program, manifest->file);
+    if (DeleteFileW(path.c_str())) {
+      lines.push_back("removed " + Printable(path));
+    } else if (DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      lines.push_back(ErrorText("cannot remove " + Printable(path), error));
+      ok = false;
+    }
   }
   if (lines.empty()) lines.push_back("net.kestrix.bridge was not registered here");
-  report->clear();
-  for (const std::string& line : lines) *report += (report->empty() ? "" : "\n") + line;
+  *report = Lines(lines);
   return ok;
 }

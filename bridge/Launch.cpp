@@ -7,11 +7,6 @@ static const char kUsage[] =
 
 static bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Chromium passes the caller's origin first (and, on Windows, a
-// --parent-window argument). The origins to admit come with Chromium's own
-// manifest, "allowed_origins"; until then none is.
-static bool IsAdmittedOrigin(const std::string& origin) { return false; }
-
 static Launch Refuse(std::string reason) { return Launch{LaunchMode::kRefuse, std::move(reason)}; }
 
 Launch ReadArguments(const std::vector<std::string>& arguments) {
@@ -19,9 +14,15 @@ Launch ReadArguments(const std::vector<std::string>& arguments) {
   const std::string& first = arguments[0];
   if (arguments.size() == 1 && first == "--register") return Launch{LaunchMode::kRegister, ""};
   if (arguments.size() == 1 && first == "--unregister") return Launch{LaunchMode::kUnregister, ""};
+  // Chromium passes the caller's origin and, on Windows, the window that asked.
   if (StartsWith(first, "chrome-extension://")) {
-    if (IsAdmittedOrigin(first)) return Launch{LaunchMode::kServe, ""};
-    return Refuse("refused: Chromium callers are not served yet (origin " + first.substr(0, 200) + ")");
+    if (first != ChromiumOrigin())
+      return Refuse("refused: started by Chromium for " + first.substr(0, 200) + "; only " +
+                    ChromiumOrigin() + " may use this host");
+    if (arguments.size() == 1) return Launch{LaunchMode::kServe, ""};
+    if (arguments.size() == 2 && StartsWith(arguments[1], "--parent-window="))
+      return Launch{LaunchMode::kServe, ""};
+    return Refuse(kUsage);
   }
   if (arguments.size() == 2 && !StartsWith(first, "--")) {
     const std::string& extension = arguments[1];

@@ -2,7 +2,8 @@
 //
 //   (none)                           serve on standard input and output (tests)
 //   MANIFEST-PATH EXTENSION-ID       Firefox starting the host: serve, for kExtensionId only
-//   chrome-extension://ID/ [...]     Chromium starting the host: no origin is admitted yet
+//   ORIGIN [--parent-window=N]       Chromium starting the host (the window on Windows only):
+//                                    serve, for ChromiumOrigin() only
 //   --register | --unregister        write or remove the manifest and its registry key
 #pragma once
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "bridge/Launch.h"
 #include "bridge/Request.h"
 #include "bridge/Session.h"
+#include "tests/core/Sha256.h"
 
 namespace {
 
@@ -404,10 +407,28 @@ TEST(ReadArguments, ServesOurExtensionOnly) {
       {{"C:\\x\\net.kestrix.bridge.json", "other@example.com"}, LaunchMode::kRefuse, "other@example.com"},
       {{"C:\\x\\net.kestrix.bridge.json", "Browser-Helper@kestrix.net"}, LaunchMode::kRefuse, "only"},
       {{"C:\\x\\net.kestrix.bridge.json", ""}, LaunchMode::kRefuse, "only browser-helper@kestrix.net"},
-      {{"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}, LaunchMode::kRefuse, "Chromium"},
+      {{"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/"}, LaunchMode::kServe, ""},
+      {{"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/", "--parent-window=0"}, LaunchMode::kServe, ""},
+      {{"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/", "--parent-window=1318"},
+       LaunchMode::kServe,
+       ""},
+      {{"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"},
+       LaunchMode::kRefuse,
+       "chrome-extension://abcdefghijklmnopabcdefghijklmnop/; only "
+       "chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/"},
       {{"chrome-extension://abcdefghijklmnopabcdefghijklmnop/", "--parent-window=0"},
        LaunchMode::kRefuse,
        "Chromium"},
+      {{"chrome-extension://PGBGNJNAMKCCICFFMGBGHFJLHKEEOKDI/"}, LaunchMode::kRefuse, "only"},
+      {{"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi"}, LaunchMode::kRefuse, "only"},
+      {{"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/x"}, LaunchMode::kRefuse, "only"},
+      {{"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/", "--register"}, LaunchMode::kRefuse, "usage"},
+      {{"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/", "--parent-window=0", "x"},
+       LaunchMode::kRefuse,
+       "usage"},
+      {{"C:\\x\\net.kestrix.bridge.chromium.json", "chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/"},
+       LaunchMode::kRefuse,
+       "only browser-helper@kestrix.net"},
       {{"--register"}, LaunchMode::kRegister, ""},
       {{"--unregister"}, LaunchMode::kUnregister, ""},
       {{"--register", "browser-helper@kestrix.net"}, LaunchMode::kRefuse, "usage"},
@@ -432,6 +453,80 @@ TEST(HostManifestText, NamesTheHostItsPathAndOnlyOurExtension) {
   EXPECT_EQ(manifest["allowed_extensions"], nlohmann::json::array({"browser-helper@kestrix.net"}));
   EXPECT_TRUE(manifest["description"].is_string());
   EXPECT_EQ(manifest.size(), 5u);
+}
+
+TEST(ChromiumHostManifestText, NamesTheHostItsPathAndOnlyOurOrigin) {
+  const std::string path = "C:\\Program Files\\Kestrix \xE4\xB8\xAD\\KestrixBridge.exe";
+  nlohmann::json manifest = nlohmann::json::parse(ChromiumHostManifestText(path), nullptr, false);
+  ASSERT_TRUE(manifest.is_object());
+  EXPECT_EQ(manifest["name"], "net.kestrix.bridge");
+  EXPECT_EQ(manifest["path"], path);
+  EXPECT_EQ(manifest["type"], "stdio");
+  EXPECT_EQ(manifest["allowed_origins"],
+            nlohmann::json::array({"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/"}));
+  EXPECT_TRUE(manifest["description"].is_string());
+  EXPECT_EQ(manifest.size(), 5u) << "Chromium refuses a manifest with Firefox's allowed_extensions";
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) hex += std::string{kDigits[byte >> 4], kDigits[byte & 15]};
+  return hex;
+}
+
+TEST(Sha256, GivesTheStandardDigests) {
+  struct Row {
+    std::string message;
+    const char* digest;
+  } rows[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message.substr(0, 60));
+    EXPECT_EQ(Hex(Sha256(row.message)), row.digest);
+  }
+}
+
+// Whitespace is skipped; false on any other byte outside the alphabet.
+bool DecodeBase64(const std::string& text, std::string* bytes) {
+  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  uint32_t bits = 0;
+  int count = 0;
+  bytes->clear();
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '=') continue;
+    size_t value = kAlphabet.find(c);
+    if (value == std::string::npos) return false;
+    bits = bits << 6 | uint32_t(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      *bytes += char((bits >> count) & 0xff);
+    }
+  }
+  return true;
+}
+
+// Chromium names an unpacked extension after the key in its manifest: the
+// first 32 hex digits of the SHA-256 of the key's DER, 0-f written as a-p.
+TEST(ChromiumExtensionId, IsTheOneThePublicKeyOfTheExtensionGives) {
+  std::ifstream file("../../ext/chromium/key.b64", std::ios::binary);
+  ASSERT_TRUE(file) << "ext/chromium/key.b64";
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string der;
+  ASSERT_TRUE(DecodeBase64(text, &der));
+  ASSERT_GT(der.size(), 200u);
+  EXPECT_EQ(der[0], '\x30') << "a DER SEQUENCE (SubjectPublicKeyInfo)";
+  std::string id;
+  for (char digit : Hex(Sha256(der)).substr(0, 32))
+    id += char('a' + (digit <= '9' ? digit - '0' : digit - 'a' + 10));
+  EXPECT_EQ(id, kChromiumExtensionId);
+  EXPECT_EQ(ChromiumOrigin(), "chrome-extension://" + id + "/");
 }
 
 }  // namespace

@@ -459,7 +459,7 @@ TEST_F(BridgeTest, AFullwidthSeparatorIsHandedOverAsText) {
   EndInput();
 }
 
-TEST_F(BridgeTest, FirefoxArgumentsAreServedForOurExtensionOnly) {
+TEST_F(BridgeTest, BrowserArgumentsAreServedForOurExtensionOnly) {
   const std::string manifest = "\"C:\\Program Files\\Kestrix\\net.kestrix.bridge.json\" ";
   struct Row {
     std::string arguments;
@@ -468,7 +468,11 @@ TEST_F(BridgeTest, FirefoxArgumentsAreServedForOurExtensionOnly) {
   } rows[] = {
       {manifest + kExtensionId, true, ""},
       {manifest + "other@example.com", false, "other@example.com"},
-      {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/ --parent-window=0", false, "Chromium"},
+      {ChromiumOrigin() + " --parent-window=0", true, ""},
+      {ChromiumOrigin(), true, ""},
+      {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/ --parent-window=0", false,
+       "refused: started by Chromium for chrome-extension://abcdefghijklmnopabcdefghijklmnop/; only "
+       "chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/ may use this host"},
       {"--serve", false, "usage"},
   };
   for (const Row& row : rows) {
@@ -563,11 +567,10 @@ TEST(BridgeText, Utf8BecomesUtf16OnlyWhenItIsUtf8) {
   }
 }
 
-// The default value of the host's key, or "<no key>".
-std::wstring HostKeyValue() {
+// The default value of a host key, or "<no key>".
+std::wstring HostKeyValue(const char* path) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kFirefoxHostKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-    return L"<no key>";
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return L"<no key>";
   wchar_t value[1024] = {};
   DWORD size = sizeof value - sizeof(wchar_t), type = 0;
   LONG rv = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
@@ -576,61 +579,125 @@ std::wstring HostKeyValue() {
   return value;
 }
 
+void SetHostKeyValue(const char* path, const std::wstring& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 DWORD((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
 int RunProgram(const std::string& program, const std::string& arguments, std::string* output) {
   BridgeProcess one;
   if (!one.Start(program, arguments)) return -1;
   one.CloseInput();
   *output = one.ReadOutputToEnd();
-  return one.WaitForExit();
+  int exitCode = one.WaitForExit();
+  *output += one.ErrorOutput();
+  return exitCode;
 }
 
-TEST(BridgeRegistration, RegisterWritesManifestAndKeyAndUnregisterTakesThemAway) {
-  RegDeleteKeyA(HKEY_CURRENT_USER, kFirefoxHostKey);
+const char* const kHostKeys[] = {kFirefoxHostKey, kChromeHostKey, kEdgeHostKey};
+
+void DeleteHostKeys() {
+  for (const char* key : kHostKeys) RegDeleteKeyA(HKEY_CURRENT_USER, key);
+}
+
+TEST(BridgeRegistration, RegisterWritesManifestsAndKeysAndUnregisterTakesThemAway) {
+  DeleteHostKeys();
   const std::string program = ProgramFolder() + kBridgeProgramFile;
-  const std::string manifestPath = ProgramFolder() + kHostManifestFile;
+  const std::string firefoxManifest = ProgramFolder() + kHostManifestFile;
+  const std::string chromiumManifest = ProgramFolder() + kChromiumHostManifestFile;
   std::string output;
   ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
-  EXPECT_NE(output.find(manifestPath), std::string::npos) << output;
+  for (const char* says : {"for Firefox: ", "for Chrome: ", "for Edge: "})
+    EXPECT_NE(output.find(says), std::string::npos) << output;
+  EXPECT_NE(output.find(firefoxManifest), std::string::npos) << output;
+  EXPECT_NE(output.find(chromiumManifest), std::string::npos) << output;
 
-  nlohmann::json manifest = nlohmann::json::parse(ReadFileText(manifestPath), nullptr, false);
+  nlohmann::json manifest = nlohmann::json::parse(ReadFileText(firefoxManifest), nullptr, false);
   ASSERT_TRUE(manifest.is_object());
   EXPECT_EQ(manifest["name"], "net.kestrix.bridge");
   EXPECT_EQ(manifest["type"], "stdio");
   EXPECT_EQ(manifest["path"], program);
   EXPECT_EQ(manifest["allowed_extensions"], nlohmann::json::array({"browser-helper@kestrix.net"}));
-  EXPECT_EQ(HostKeyValue(), std::wstring(manifestPath.begin(), manifestPath.end()));
+  EXPECT_FALSE(manifest.contains("allowed_origins"));
+
+  manifest = nlohmann::json::parse(ReadFileText(chromiumManifest), nullptr, false);
+  ASSERT_TRUE(manifest.is_object());
+  EXPECT_EQ(manifest["name"], "net.kestrix.bridge");
+  EXPECT_EQ(manifest["type"], "stdio");
+  EXPECT_EQ(manifest["path"], program);
+  EXPECT_EQ(manifest["allowed_origins"],
+            nlohmann::json::array({"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/"}));
+  EXPECT_FALSE(manifest.contains("allowed_extensions"));
+
+  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), Wide(firefoxManifest));
+  EXPECT_EQ(HostKeyValue(kChromeHostKey), Wide(chromiumManifest));
+  EXPECT_EQ(HostKeyValue(kEdgeHostKey), Wide(chromiumManifest));
 
   // Again: the same files, nothing added.
   ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
-  EXPECT_EQ(HostKeyValue(), std::wstring(manifestPath.begin(), manifestPath.end()));
+  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), Wide(firefoxManifest));
+  EXPECT_EQ(HostKeyValue(kEdgeHostKey), Wide(chromiumManifest));
 
   ASSERT_EQ(RunProgram(program, "--unregister", &output), 0) << output;
-  EXPECT_EQ(GetFileAttributesA(manifestPath.c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(HostKeyValue(), L"<no key>");
-  HKEY parent = nullptr;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Mozilla\\NativeMessagingHosts", 0, KEY_READ, &parent),
-            ERROR_SUCCESS)
-      << "only the host's own key goes";
-  if (parent) RegCloseKey(parent);
+  EXPECT_EQ(GetFileAttributesA(firefoxManifest.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(chromiumManifest.c_str()), INVALID_FILE_ATTRIBUTES);
+  for (const char* key : kHostKeys) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(HostKeyValue(key), L"<no key>");
+    std::string parentPath(key);
+    parentPath.erase(parentPath.rfind('\\'));
+    HKEY parent = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, parentPath.c_str(), 0, KEY_READ, &parent), ERROR_SUCCESS)
+        << "only the host's own key goes";
+    if (parent) RegCloseKey(parent);
+  }
 
   // Nothing left to remove is no failure.
   ASSERT_EQ(RunProgram(program, "--unregister", &output), 0) << output;
+  EXPECT_NE(output.find("was not registered here"), std::string::npos) << output;
 }
 
 TEST(BridgeRegistration, UnregisterLeavesAnotherCopysKeyAlone) {
-  const std::wstring other = L"C:\\Elsewhere\\net.kestrix.bridge.json";
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kFirefoxHostKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(other.c_str()),
-                 DWORD((other.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
+  DeleteHostKeys();
+  const std::string program = ProgramFolder() + kBridgeProgramFile;
   std::string output;
-  EXPECT_EQ(RunProgram(ProgramFolder() + kBridgeProgramFile, "--unregister", &output), 0) << output;
-  EXPECT_EQ(HostKeyValue(), other);
-  EXPECT_NE(output.find("left the registry key alone"), std::string::npos) << output;
-  RegDeleteKeyA(HKEY_CURRENT_USER, kFirefoxHostKey);
+  ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
+  const std::wstring other = L"C:\\Elsewhere\\net.kestrix.bridge.chromium.json";
+  SetHostKeyValue(kChromeHostKey, other);
+
+  EXPECT_EQ(RunProgram(program, "--unregister", &output), 0) << output;
+  EXPECT_EQ(HostKeyValue(kChromeHostKey), other);
+  EXPECT_NE(output.find("left HKEY_CURRENT_USER\\Software\\Google\\Chrome\\NativeMessagingHosts\\"
+                        "net.kestrix.bridge alone"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), L"<no key>");
+  EXPECT_EQ(HostKeyValue(kEdgeHostKey), L"<no key>");
+  DeleteHostKeys();
+}
+
+TEST(BridgeRegistration, ARegisterThatFailsLeavesNothingOfItsOwnBehind) {
+  DeleteHostKeys();
+  const std::wstring other = L"C:\\Elsewhere\\net.kestrix.bridge.json";
+  SetHostKeyValue(kFirefoxHostKey, other);
+  LoneBridge lone({kBridgeProgramFile});
+  const std::string folder = lone.Program().substr(0, lone.Program().rfind('\\') + 1);
+  // A folder where the second manifest goes: it cannot be written.
+  ASSERT_TRUE(CreateDirectoryA((folder + kChromiumHostManifestFile).c_str(), nullptr));
+  std::string output;
+  EXPECT_EQ(RunProgram(lone.Program(), "--register", &output), 1) << output;
+  EXPECT_NE(output.find("cannot write " + folder + kChromiumHostManifestFile), std::string::npos) << output;
+  EXPECT_EQ(GetFileAttributesA((folder + kHostManifestFile).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), other);
+  EXPECT_EQ(HostKeyValue(kChromeHostKey), L"<no key>");
+  EXPECT_EQ(HostKeyValue(kEdgeHostKey), L"<no key>");
+  DeleteHostKeys();
 }
 
 }  // namespace

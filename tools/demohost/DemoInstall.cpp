@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tests/support/InstallTree.h"
+#include "tests/support/LanguagePack.h"
 #include "tools/demohost/BarBitmaps.h"
 
 namespace {
@@ -33,6 +34,12 @@ const char kLanguageIni[] =
     "FloatBarForbidText=Switch the download button off? It can be switched on again in Kestrix.\r\n"
     "FloatBarForbidCaption=Kestrix\r\n";
 
+std::string BarBitmap(const DemoInstall& install, BarState state, unsigned solidColour) {
+  if (!install.solidBars) return DrawBarBitmap(state);
+  return InstallTree::SolidBitmap(kBarWidth, kBarHeight, (solidColour >> 16) & 0xFF,
+                                  (solidColour >> 8) & 0xFF, solidColour & 0xFF);
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes) {
   FILE* file = fopen(path.c_str(), "wb");
   if (!file) return false;
@@ -59,9 +66,12 @@ bool LayOutDemoInstall(const DemoInstall& install) {
       {"Profiles\\UserConfig.ini", "[LanguageConfig]\r\nCurrentLangIndex=0\r\nLangValue0=English\r\n",
        "language configuration: English"},
       {"Languages\\English\\Language.ini", kLanguageIni, "language pack texts"},
-      {"Languages\\English\\bar-normal.bmp", DrawBarBitmap(BarState::kNormal), "bar at rest"},
-      {"Languages\\English\\bar-button-down.bmp", DrawBarBitmap(BarState::kButtonDown), "main area pressed"},
-      {"Languages\\English\\bar-menu-down.bmp", DrawBarBitmap(BarState::kMenuDown), "arrow pressed"},
+      {"Languages\\English\\bar-normal.bmp", BarBitmap(install, BarState::kNormal, kNormalColour),
+       "bar at rest"},
+      {"Languages\\English\\bar-button-down.bmp",
+       BarBitmap(install, BarState::kButtonDown, kButtonDownColour), "main area pressed"},
+      {"Languages\\English\\bar-menu-down.bmp", BarBitmap(install, BarState::kMenuDown, kMenuDownColour),
+       "arrow pressed"},
       {"Program\\SpecialSite.ini", kSiteRules, "site rules: Downloads (12,8), NoAds (-20,16), OtherSites"},
   };
   for (const File& file : files) {

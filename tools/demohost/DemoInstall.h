@@ -7,6 +7,9 @@
 struct DemoInstall {
   std::string root;  // with a trailing backslash
   int delayMs = 300;
+  // Bars of one solid colour each (tests/support/LanguagePack.h), whose
+  // pixels on a screenshot tell the bar's state; else the drawn ones.
+  bool solidBars = false;
 };
 
 // Lays the install out under root (made afresh) and points the registry at

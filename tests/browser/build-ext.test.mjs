@@ -1,0 +1,99 @@
+// The extension builds for both browsers from the one source in ext/
+// (tools/build-ext): Firefox's is ext/ unchanged, Chromium's differs only
+// where the browsers do, and nothing the manifests name is missing.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, existsSync } from "node:fs";
+import { join, relative } from "node:path";
+import { tmpdir } from "node:os";
+import { BuildExtension, ChromiumPublicKey, ChromiumExtensionId, kExtensionSource } from "../../tools/browser/build-ext.mjs";
+
+let scratch, firefox, chromium;
+
+function Files(folder) {
+  const found = [];
+  const walk = (at) => {
+    for (const entry of readdirSync(at, { withFileTypes: true })) {
+      const path = join(at, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else found.push(relative(folder, path));
+    }
+  };
+  walk(folder);
+  return found.sort();
+}
+
+function Manifest(folder) {
+  return JSON.parse(readFileSync(join(folder, "manifest.json"), "utf8"));
+}
+
+// Every file a manifest names: scripts, icons, the service worker.
+function NamedFiles(manifest) {
+  const named = [];
+  for (const script of manifest.content_scripts ?? []) named.push(...(script.js ?? []), ...(script.css ?? []));
+  const background = manifest.background ?? {};
+  named.push(...(background.scripts ?? []));
+  if (background.service_worker) named.push(background.service_worker);
+  if (background.page) named.push(background.page);
+  named.push(...Object.values(manifest.icons ?? {}));
+  const action = manifest.action ?? manifest.browser_action ?? {};
+  named.push(...Object.values(action.default_icon ?? {}));
+  return named;
+}
+
+before(() => {
+  scratch = mkdtempSync(join(tmpdir(), "kestrix-ext-"));
+  firefox = BuildExtension("firefox", join(scratch, "firefox"));
+  chromium = BuildExtension("chromium", join(scratch, "chromium"));
+});
+
+after(() => rmSync(scratch, { recursive: true, force: true }));
+
+test("Firefox's build is ext/ as it stands, without Chromium's own folder", () => {
+  const source = Files(kExtensionSource).filter((file) => !file.startsWith("chromium/"));
+  assert.deepEqual(Files(firefox), source);
+  for (const file of source) {
+    assert.ok(readFileSync(join(firefox, file)).equals(readFileSync(join(kExtensionSource, file))), file);
+  }
+});
+
+test("Chromium's manifest is Firefox's with a service worker, an action and the key", () => {
+  const ff = Manifest(firefox), cr = Manifest(chromium);
+  assert.equal(cr.manifest_version, 3);
+  assert.deepEqual(cr.background, { service_worker: "worker.js" });
+  assert.equal(cr.browser_specific_settings, undefined, "Firefox's id is no key of Chromium's");
+  assert.equal(cr.browser_action, undefined);
+  assert.equal(cr.action.default_title, ff.browser_action.default_title);
+  assert.deepEqual(cr.action.default_icon, ff.browser_action.default_icon);
+  assert.equal(cr.key, ChromiumPublicKey());
+  for (const key of ["name", "version", "description", "permissions", "content_scripts", "icons"])
+    assert.deepEqual(cr[key], ff[key], key);
+  assert.match(ChromiumExtensionId(), /^[a-p]{32}$/);
+});
+
+test("Chromium's service worker loads Firefox's background scripts, in the same order", () => {
+  const worker = readFileSync(join(chromium, "worker.js"), "utf8");
+  const call = /importScripts\(([^)]*)\)/.exec(worker);
+  assert.ok(call, "worker.js calls importScripts");
+  const scripts = [...call[1].matchAll(/"([^"]+)"/g)].map((match) => match[1]);
+  assert.deepEqual(scripts, Manifest(firefox).background.scripts);
+});
+
+test("every file a manifest names is in its build", () => {
+  for (const folder of [firefox, chromium]) {
+    for (const file of NamedFiles(Manifest(folder))) {
+      assert.ok(existsSync(join(folder, file)) && statSync(join(folder, file)).isFile(), folder + ": " + file);
+    }
+  }
+});
+
+test("a folder that is no extension build is not replaced", () => {
+  const other = mkdtempSync(join(tmpdir(), "kestrix-other-"));
+  try {
+    BuildExtension("firefox", join(other, "x"));
+    assert.throws(() => BuildExtension("chromium", other), /not replaced/);
+    assert.ok(existsSync(join(other, "x", "manifest.json")));
+  } finally {
+    rmSync(other, { recursive: true, force: true });
+  }
+});

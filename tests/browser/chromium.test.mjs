@@ -1,0 +1,4 @@
+// The real-browser cases in Chromium (tests/browser/cases.mjs).
+import { RealBrowserCases } from "./cases.mjs";
+
+RealBrowserCases("chromium");

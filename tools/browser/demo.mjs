@@ -1,0 +1,139 @@
+// The main job in a real browser (Firefox or Chromium): the pointer rests on a download link and
+// the bar appears beside it over the page (screenshot), the bar is clicked,
+// an advertisement gets no bar, an embedded movie gets it at +5,+5, and the
+// context menu's "Download all links with Kestrix" hands the page's links
+// over. Prints each step and what the agent received; exits 0 only when all
+// of it happened. Prepared by tools/demo (display, prefix, install, profile).
+// usage: node tools/browser/demo.mjs SCREENSHOT.png
+import * as h from "./harness.mjs";
+
+const kDelayMs = 300;
+const kLateMs = 3000;
+const kStartMs = 90 * 1000;
+const kPage = "/downloads.html";
+const kBarArrowWidth = 9;
+
+const screenshot = process.argv[2];
+let ok = true;
+const Say = (text) => console.log(text);
+function Expect(happened, text) {
+  Say("   " + text + (happened ? "" : "   <-- NOT AS IT SHOULD BE"));
+  if (!happened) ok = false;
+  return happened;
+}
+
+const site = await h.StartSite();
+const bar = h.BarBitmap();
+const Spot = (name) => site.Report(kPage).spots[name];
+const Offset = (shown, pointer) => (shown.x - pointer.x >= 0 ? "+" : "") + (shown.x - pointer.x) + "," +
+  (shown.y - pointer.y >= 0 ? "+" : "") + (shown.y - pointer.y);
+
+async function RestOn(name) {
+  const pointer = h.Centre(Spot(name));
+  await h.MoveTo(pointer);
+  return pointer;
+}
+
+async function ClickBar(shown) {
+  const mainArea = { x: shown.x + Math.floor((bar.width - kBarArrowWidth) / 2), y: shown.y + Math.floor(bar.height / 2) };
+  await h.MoveTo(mainArea);
+  await h.Xdotool("click", "1");
+}
+
+async function JournalGrows(mark, what) {
+  try {
+    await h.WaitFor(what, () => h.ReadJournal().slice(mark).some((e) => e.name.endsWith("Batch")), 10000);
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+Say("\n2. " + h.kBrowserName + " with the extension, on " + site.Url(kPage));
+Say("   (the page is served from 127.0.0.1:" + site.port + "; the browser resolves every name to 127.0.0.1)");
+const browser = await h.StartBrowser(site.Url(kPage));
+let received = [];
+try {
+  await site.NextReport(kPage, 0, kStartMs);
+  Say("   the page is shown; waiting for the extension's bridge under Wine");
+  await RestOn("plain");
+  await h.WaitFor("the bridge", () => h.BridgeProcesses().length > 0, kStartMs, 100);
+  Say("   KestrixBridge.exe runs: the extension's native port is open");
+
+  Say("\n3. In the browser");
+  Say("   a) the pointer rests on the download link \"Setup 2.0\" (href=\"../files/Setup.exe\", <base href=\"/downloads/\">)");
+  // The very first check also waits for the bridge to make the component.
+  let pointer = await RestOn("setup");
+  let start = performance.now();
+  let shown = await h.WaitForBar(bar, kStartMs);
+  if (Expect(shown, shown ? "the bar appears " + Math.round(performance.now() - start) + " ms later, at pointer " +
+      Offset(shown, pointer) + ", over the page" : "no bar")) {
+    await h.SavePng(screenshot, pointer);
+    Say("   screenshot: " + screenshot);
+    const mark = h.ReadJournal().length;
+    await ClickBar(shown);
+    const handed = await JournalGrows(mark, "the click's hand-off");
+    const gone = await h.WaitForNoBar(bar, kLateMs);
+    Expect(handed && gone, "click on the bar: " + (handed ? "link handed over" : "NOTHING handed over") + ", bar " +
+      (gone ? "hidden" : "STILL SHOWN"));
+  }
+
+  Say("\n   b) an advertisement link that no rule admits (http://ads.example.net/banner/buy.html)");
+  await RestOn("plain");
+  await h.WaitForNoBar(bar, kLateMs);
+  await RestOn("ad");
+  shown = await h.WaitForBar(bar, kDelayMs + 1000);
+  Expect(!shown, shown ? "a bar was offered" : "no bar within the delay and a second more");
+
+  Say("\n   c) an embedded movie (<video src=\"media/intro.wmv\">)");
+  await RestOn("plain");
+  await h.WaitForNoBar(bar, kLateMs);
+  pointer = await RestOn("movie");
+  start = performance.now();
+  shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
+  Expect(shown && shown.x - pointer.x === 5 && shown.y - pointer.y === 5,
+    shown ? "the bar appears at pointer " + Offset(shown, pointer) : "no bar");
+  await RestOn("plain");
+  Expect(await h.WaitForNoBar(bar, kLateMs), "the pointer moves on to plain text: bar hidden");
+
+  Say("\n   d) right click on the page, \"Download all links with Kestrix\" from the context menu");
+  const mark = h.ReadJournal().length;
+  const blank = { x: Spot("plain").x + Spot("plain").width - 40, y: Spot("plain").y + 60 };
+  await h.MoveTo(blank);
+  await h.Xdotool("click", "3");
+  await h.Sleep(700);
+  // The entry is the menu's only one that begins with a "D".
+  await h.Xdotool("key", "d");
+  const handed = await JournalGrows(mark, "the menu's hand-off");
+  const links = h.ReadJournal().slice(mark).filter((e) => e.name === "QueueTask").length;
+  Expect(handed && links > 0, handed ? links + " links of the page handed over" : "nothing handed over");
+  await h.Xdotool("key", "Escape");
+
+  received = h.ReadJournal();
+} finally {
+  await h.CloseBrowser().catch(() => {});
+  const quit = await Promise.race([browser.exited, h.Sleep(20000).then(() => null)]);
+  if (!quit) browser.child.kill("SIGTERM");
+  await site.Close();
+}
+
+Say("\n4. What the agent received");
+let queued = 0;
+const commits = [];
+for (const entry of received) {
+  if (entry.name === "QueueTask") {
+    ++queued;
+    Say("   QueueTask    url=" + entry.url + "\n                comment=\"" + entry.comment + "\"  referring page=" +
+      entry.page + "  (" + entry.rest.split(" ").join(", ") + ")");
+  } else if (entry.name === "CommitBatch") {
+    commits.push(entry.commit);
+    Say("   CommitBatch  commit=" + entry.commit);
+  } else if (entry.name === "EndIncompleteBatch") {
+    commits.push("incomplete");
+    Say("   EndIncompleteBatch");
+  }
+}
+Expect(queued === 4 && commits.length === 2 && commits.every((c) => c === "0"),
+  queued + " links in " + commits.length + " batches, none committed");
+Say("\n" + (ok ? "demo: done" : "demo: something did not happen as it should (see above)"));
+process.exit(ok ? 0 : 1);
