@@ -85,7 +85,12 @@ nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, cons
       ExtractLinkText(codePage, text.get(), textLength, linkText, kLinkTextSize - 1);
       bool written = WritePendingTaskList(pendingTaskList, page, link, linkText);
       FreeText(link);
-      if (written) ArmFloatBar(x, y);
+      if (!written) {
+        // The bar would hand over the element before this one.
+        DismissFloatBar();
+        return NS_OK;
+      }
+      ArmFloatBar(x, y);
       return NS_OK;
     }
     FreeText(link);
@@ -94,7 +99,10 @@ nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, cons
   char mediaUrl[kMediaUrlSize];
   if (!ExtractMediaLink(page, text.get(), textLength, mediaUrl)) return NS_OK;
   text.reset();
-  if (!WritePendingTaskList(pendingTaskList, page, mediaUrl, "")) return NS_OK;
+  if (!WritePendingTaskList(pendingTaskList, page, mediaUrl, "")) {
+    DismissFloatBar();
+    return NS_OK;
+  }
   ArmFloatBar(kDefaultOffset, kDefaultOffset);
   return NS_OK;
 }

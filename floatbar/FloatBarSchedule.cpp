@@ -20,7 +20,6 @@ constexpr UINT kShowDelayEventType = TIME_PERIODIC | TIME_KILL_SYNCHRONOUS;
 
 void KestrixComponent::ArmFloatBar(int32_t x, int32_t y) {
   if (!showEnabled) return;
-  if (!floatBarWindow) CreateFloatBar();
   if (!floatBarWindow) return;  // nothing could ever show
   targetWindow = FindTargetWindow();
   offsetY = y;
@@ -81,6 +80,7 @@ void KestrixComponent::ShowFloatBar() {
   buttonDown = FALSE;
   menuDown = FALSE;
   if (!floatBarWindow) return;
+  if (!IsWindow(targetWindow)) return;  // closed during the delay
   SetParent(floatBarWindow, targetWindow);
   POINT pointer;
   GetCursorPos(&pointer);

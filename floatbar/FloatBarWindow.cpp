@@ -48,24 +48,49 @@ void ReleaseOverBar(KestrixComponent* component) {
   }
 }
 
-// The browser destroys the bar with the window it was shown in. Forget the
-// handle at once, so nothing acts on a window that later reuses its value;
-// the next arming makes a new bar.
-void ForgetDestroyedBar(KestrixComponent* component, HWND window) {
+// The bar's window from template 101, holding the object in its user data.
+HWND NewBarWindow(KestrixComponent* component) {
+  HWND window = CreateDialogParamA(component->moduleHandle, MAKEINTRESOURCEA(kFloatBarDialogId),
+                                   GetDesktopWindow(), FloatBarProc, 0);
+  if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(component));
+  return window;
+}
+
+bool SizeToBitmap(HWND window, HBITMAP bitmap) {
+  BITMAP size;
+  if (!bitmap || GetObjectA(bitmap, sizeof size, &size) != sizeof size) return false;
+  return SetWindowPos(window, nullptr, 0, 0, size.bmWidth, size.bmHeight, SWP_NOMOVE) != FALSE;
+}
+
+// The browser destroys the bar with the window it was shown in. A new one
+// takes its place at once, with the pictures and menu of construction, and a
+// pending appearance goes on with it; an expiry already posted went with the
+// old window and is posted again.
+void RemakeDestroyedBar(KestrixComponent* component, HWND window) {
   if (component->floatBarWindow != window) return;
-  component->CancelShowDelay();
   SetFloatBarWindow(component, nullptr);
+  HWND remade = NewBarWindow(component);
+  if (!remade) {
+    component->CancelShowDelay();
+    return;
+  }
+  SizeToBitmap(remade, component->bitmapNormal);
+  LockHolder hold(&component->showDelayLock);
+  component->floatBarWindow = remade;
+  if (component->showDelayPosted)
+    component->showDelayPosted = PostMessageA(remade, kShowDelayElapsedMessage, component->showTimerId,
+                                              LPARAM(component->showDelaySerial));
 }
 
 }  // namespace
 
 bool KestrixComponent::CreateFloatBar() {
   DestroyFloatBar();
-  HWND window = CreateDialogParamA(moduleHandle, MAKEINTRESOURCEA(kFloatBarDialogId), GetDesktopWindow(),
-                                   FloatBarProc, 0);
+  // A lookup without a module would take the host executable's resources.
+  if (!moduleHandle) return false;
+  HWND window = NewBarWindow(this);
   if (!window) return false;
   SetFloatBarWindow(this, window);
-  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   buttonDown = FALSE;
   menuDown = FALSE;
 
@@ -74,9 +99,7 @@ bool KestrixComponent::CreateFloatBar() {
   bitmapMenuDown = LoadLocalizedBitmap(installDir, "FloatBarBmp3");
   if (!bitmapNormal || !bitmapButtonDown || !bitmapMenuDown) return false;
 
-  BITMAP size;
-  if (GetObjectA(bitmapNormal, sizeof size, &size) == sizeof size)
-    SetWindowPos(window, nullptr, 0, 0, size.bmWidth, size.bmHeight, SWP_NOMOVE);
+  SizeToBitmap(window, bitmapNormal);
 
   menu = LoadMenuA(moduleHandle, MAKEINTRESOURCEA(kFloatBarMenuId));
   return menu != nullptr;
@@ -92,8 +115,12 @@ void KestrixComponent::DestroyFloatBar() {
   if (bitmapMenuDown) DeleteObject(bitmapMenuDown);
   bitmapMenuDown = nullptr;
   HWND window = floatBarWindow;
-  if (window) DestroyWindow(window);
   SetFloatBarWindow(this, nullptr);
+  if (!window) return;
+  // DestroyWindow refuses a window of another thread, which then lives on:
+  // no message of its may reach this object once it is gone.
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  DestroyWindow(window);
 }
 
 void KestrixComponent::PaintFloatBar() {
@@ -154,7 +181,7 @@ INT_PTR CALLBACK FloatBarProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       ShowIfStillPending(component, UINT(wParam), uint32_t(lParam));
       return FALSE;
     case WM_NCDESTROY:
-      ForgetDestroyedBar(component, window);
+      RemakeDestroyedBar(component, window);
       return FALSE;
   }
   return FALSE;

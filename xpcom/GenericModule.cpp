@@ -23,17 +23,14 @@ nsresult RegistrarOf(nsIComponentManager* componentManager, ComPtr<nsIComponentR
 
 class GenericModule final : public AtomicSupports<nsIModule, kIModuleIID> {
 public:
-  explicit GenericModule(const nsModuleInfo* info) : info(info) {}
+  explicit GenericModule(const nsModuleInfo* info) : info(info) { InitializeCriticalSection(&glueLock); }
 
   NS_IMETHOD GetClassObject(nsIComponentManager* componentManager, const nsCID& cid, const nsIID& iid,
                             void** result) override {
     if (!result) return NS_ERROR_NULL_POINTER;
     *result = nullptr;
-    if (!glueStarted) {
-      nsresult rv = StartGlue(componentManager, &glue);
-      if (NS_FAILED(rv)) return rv;
-      glueStarted = true;
-    }
+    nsresult rv = StartGlueOnce(componentManager);
+    if (NS_FAILED(rv)) return rv;
     const nsModuleComponentInfo* component = FindComponent(cid);
     if (!component) return NS_ERROR_FACTORY_NOT_REGISTERED;
     return NewGenericFactory(component, iid, result);
@@ -75,7 +72,17 @@ public:
   }
 
 private:
-  ~GenericModule() override = default;
+  ~GenericModule() override { DeleteCriticalSection(&glueLock); }
+
+  // Two threads asking for their first class object at once start it once.
+  nsresult StartGlueOnce(nsIComponentManager* componentManager) {
+    LockHolder hold(&glueLock);
+    if (glueStarted) return NS_OK;
+    nsresult rv = StartGlue(componentManager, &glue);
+    if (NS_FAILED(rv)) return rv;
+    glueStarted = true;
+    return NS_OK;
+  }
 
   const nsModuleComponentInfo* FindComponent(const nsCID& cid) const {
     for (uint32_t i = 0; i < info->componentCount; ++i)
@@ -84,6 +91,7 @@ private:
   }
 
   const nsModuleInfo* info;
+  CRITICAL_SECTION glueLock;
   bool glueStarted = false;
   XPCOMGlue glue;
 };

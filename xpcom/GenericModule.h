@@ -7,8 +7,9 @@
 //   description, contract ID, the library's location, loader string, type).
 // - UnregisterSelf: the registrar forgets each such class ID for the location.
 // - GetClassObject: starts the glue on the first request that finds it not
-//   started (xpcom/Glue.h), then wraps the component of the class ID in a new
-//   generic factory (NS_ERROR_FACTORY_NOT_REGISTERED when there is none).
+//   started (xpcom/Glue.h; once, whichever threads ask at once), then wraps
+//   the component of the class ID in a new generic factory
+//   (NS_ERROR_FACTORY_NOT_REGISTERED when there is none).
 // - CanUnload: never; answers NS_ERROR_FAILURE.
 // Reference counts are atomic. The module calls none of the records' hooks
 // (module constructor and destructor, register and unregister hooks, factory

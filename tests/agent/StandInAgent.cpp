@@ -25,6 +25,8 @@ static LONG gObjects;
 // Set by StandInAgentQuiet: no line is made or kept, so that a long hand-off
 // measures the component rather than a growing journal.
 static volatile LONG gQuiet;
+static void (*gDuringQueueTask)(void*);
+static void* gDuringQueueTaskContext;
 
 static void Journal(const std::wstring& line) {
   if (gQuiet) return;
@@ -84,6 +86,10 @@ public:
   HRESULT __stdcall QueueTask(BSTR url, BSTR empty1, BSTR empty2, BSTR comment, BSTR referringPage, LONG a,
                               LONG b, LONG c) override {
     ++gQueueCalls;
+    if (auto work = gDuringQueueTask) {
+      gDuringQueueTask = nullptr;
+      work(gDuringQueueTaskContext);
+    }
     if (!gQuiet)
       Journal(L"QueueTask " + Describe(url) + L" " + Describe(empty1) + L" " + Describe(empty2) + L" " +
               Describe(comment) + L" " + Describe(referringPage) + L" " + std::to_wstring(a) + L" " +
@@ -194,7 +200,14 @@ extern "C" void StandInAgentReset() {
   gFailAt = 0;
   gQueueCalls = 0;
   gQuiet = 0;
+  gDuringQueueTask = nullptr;
+  gDuringQueueTaskContext = nullptr;
   LeaveCriticalSection(&gLock);
+}
+
+extern "C" void StandInAgentDuringQueueTask(void (*work)(void*), void* context) {
+  gDuringQueueTaskContext = context;
+  gDuringQueueTask = work;
 }
 
 extern "C" void StandInAgentQuiet(int quiet) {

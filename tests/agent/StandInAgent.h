@@ -27,10 +27,14 @@ const wchar_t* StandInAgentJournal();
 // Non-zero: the journal is dropped and nothing is journalled (nor written to
 // KESTRIX_AGENT_JOURNAL) until StandInAgentQuiet(0) or StandInAgentReset.
 void StandInAgentQuiet(int quiet);
+// Runs work(context) once, inside the next QueueTask, as a script may run
+// while the hand-off waits on the agent. StandInAgentReset drops it.
+void StandInAgentDuringQueueTask(void (*work)(void*), void* context);
 }
 
 typedef void (*StandInAgentResetProc)();
 typedef void (*StandInAgentFailProc)(int, int);
 typedef const wchar_t* (*StandInAgentJournalProc)();
 typedef void (*StandInAgentQuietProc)(int);
+typedef void (*StandInAgentDuringQueueTaskProc)(void (*)(void*), void*);
 typedef HRESULT(__stdcall* DllRegisterServerProc)();

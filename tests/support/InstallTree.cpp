@@ -95,8 +95,8 @@ void InstallTree::WriteStandardFiles(int show, int delay) const {
         "[PluginIEFloatBar]\r\nShow=" + std::to_string(show) + "\r\nDelay=" + std::to_string(delay) + "\r\n");
 }
 
-std::string InstallTree::SolidBitmap(int width, int height, unsigned char red, unsigned char green,
-                                     unsigned char blue) {
+std::string InstallTree::Bitmap(int width, int height,
+                                const std::function<unsigned(int x, int y)>& colourAt) {
   int stride = (width * 3 + 3) & ~3;
   int imageSize = stride * height;
   std::string bytes(54 + size_t(imageSize), '\0');
@@ -118,12 +118,20 @@ std::string InstallTree::SolidBitmap(int width, int height, unsigned char red, u
   put16(26, 1);
   put16(28, 24);
   put32(34, unsigned(imageSize));
-  for (int y = 0; y < height; ++y)
+  // Bottom-up: the file's first row is the picture's last.
+  for (int row = 0; row < height; ++row)
     for (int x = 0; x < width; ++x) {
-      size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
-      bytes[at] = char(blue);
-      bytes[at + 1] = char(green);
-      bytes[at + 2] = char(red);
+      unsigned colour = colourAt(x, height - 1 - row);
+      size_t at = 54 + size_t(row) * stride + size_t(x) * 3;
+      bytes[at] = char(colour & 0xFF);
+      bytes[at + 1] = char((colour >> 8) & 0xFF);
+      bytes[at + 2] = char((colour >> 16) & 0xFF);
     }
   return bytes;
+}
+
+std::string InstallTree::SolidBitmap(int width, int height, unsigned char red, unsigned char green,
+                                     unsigned char blue) {
+  unsigned colour = unsigned(red) << 16 | unsigned(green) << 8 | blue;
+  return Bitmap(width, height, [colour](int, int) { return colour; });
 }

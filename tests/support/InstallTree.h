@@ -3,6 +3,7 @@
 // "Path" that points at it. Both go away with the object.
 #pragma once
 
+#include <functional>
 #include <string>
 
 constexpr char kInstallKey[] = "SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_backwnd";
@@ -31,6 +32,9 @@ public:
   // A typical install: Kestrix.exe, UserConfig.ini with Show and Delay.
   void WriteStandardFiles(int show, int delay) const;
 
+  // A 24-bit bottom-up BMP whose pixel (x, y), y counted from the top, is
+  // colourAt(x, y) as 0xRRGGBB.
+  static std::string Bitmap(int width, int height, const std::function<unsigned(int x, int y)>& colourAt);
   // A 24-bit bottom-up BMP of one solid colour.
   static std::string SolidBitmap(int width, int height, unsigned char red, unsigned char green,
                                  unsigned char blue);

@@ -22,7 +22,14 @@ std::string StandardTextLines() {
 void WriteStandardLanguagePack(const InstallTree& tree, int width, int height, const std::string& textLines) {
   WriteLanguageConfig(tree, 0, "English");
   tree.Write("Languages\\English\\bar1.bmp", Solid(width, height, kNormalColour));
-  tree.Write("Languages\\English\\bar2.bmp", Solid(width + 20, height + 6, kButtonDownColour));
+  // Larger, and its pressed colour only in the top-left width by height:
+  // drawn from any other corner, or scaled, the bar shows another colour.
+  tree.Write("Languages\\English\\bar2.bmp",
+             InstallTree::Bitmap(width + 20, height + 6, [width, height](int x, int y) {
+               if (x < width && y < height) return kButtonDownColour;
+               if (y < height) return kPressedRightColour;
+               return x < width ? kPressedBelowColour : kPressedBelowRightColour;
+             }));
   tree.Write("Languages\\English\\bar3.bmp", Solid(width, height, kMenuDownColour));
   WriteLanguageIni(tree, "English",
                    "FloatBarBmp1=bar1.bmp\r\nFloatBarBmp2=bar2.bmp\r\nFloatBarBmp3=bar3.bmp\r\n" + textLines);

@@ -14,6 +14,7 @@ StandInAgentHandle::StandInAgentHandle() {
   fail = ProcAddress<StandInAgentFailProc>(module, "StandInAgentFail");
   journal = ProcAddress<StandInAgentJournalProc>(module, "StandInAgentJournal");
   quiet = ProcAddress<StandInAgentQuietProc>(module, "StandInAgentQuiet");
+  duringQueueTask = ProcAddress<StandInAgentDuringQueueTaskProc>(module, "StandInAgentDuringQueueTask");
   Register();
   Reset();
 }
@@ -33,6 +34,10 @@ void StandInAgentHandle::Fail(int failure, int k) {
 
 void StandInAgentHandle::Quiet(bool on) {
   if (quiet) quiet(on ? 1 : 0);
+}
+
+void StandInAgentHandle::DuringQueueTask(void (*work)(void*), void* context) {
+  if (duringQueueTask) duringQueueTask(work, context);
 }
 
 bool StandInAgentHandle::Register() {

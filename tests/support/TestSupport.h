@@ -49,6 +49,8 @@ public:
   void Fail(int failure, int k = 0);
   // Keeps no journal while quiet (Reset ends it).
   void Quiet(bool quiet);
+  // work(context) runs once, inside the next QueueTask.
+  void DuringQueueTask(void (*work)(void*), void* context);
   bool Register();
   void Unregister();
   std::wstring Journal() const;
@@ -59,4 +61,5 @@ private:
   StandInAgentFailProc fail = nullptr;
   StandInAgentJournalProc journal = nullptr;
   StandInAgentQuietProc quiet = nullptr;
+  StandInAgentDuringQueueTaskProc duringQueueTask = nullptr;
 };

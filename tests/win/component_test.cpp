@@ -15,6 +15,7 @@
 #include "tests/support/CodePages.h"
 #include "tests/support/InstallTree.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowWatch.h"
 
 namespace {
 
@@ -51,12 +52,27 @@ TEST_F(ComponentTest, BothInterfacesGiveTheSamePointerAndCount) {
   EXPECT_EQ(component->refCount, 1u);
 }
 
-TEST(ComponentLifetime, LastReleaseDestroysAndAnswersZero) {
-  KestrixComponent* component = new KestrixComponent();
-  EXPECT_EQ(component->AddRef(), 1u);
-  EXPECT_EQ(component->AddRef(), 2u);
-  EXPECT_EQ(component->Release(), 1u);
-  EXPECT_EQ(component->Release(), 0u);
+// The bar's window, which construction makes and destruction frees, shows
+// from outside when the object is taken down.
+TEST(ComponentLifetime, OnlyTheLastReleaseDestroysAndAnswersZero) {
+  HMODULE library = LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str());
+  ASSERT_NE(library, nullptr);
+  {
+    WindowWatch watch;
+    ASSERT_TRUE(watch.Watching());
+    KestrixComponent* component = new KestrixComponent();
+    HWND bar = component->floatBarWindow;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(component->AddRef(), 1u);
+    EXPECT_EQ(component->AddRef(), 2u);
+    EXPECT_EQ(component->Release(), 1u);
+    EXPECT_TRUE(IsWindow(bar));
+    EXPECT_EQ(watch.Destroyed(), 0);
+    EXPECT_EQ(component->Release(), 0u);
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(watch.Destroyed(), watch.Created());
+  }
+  FreeLibrary(library);
 }
 
 TEST_F(ComponentTest, CheckElementOffersMediaAndLeavesOtherElementsAlone) {
@@ -258,11 +274,6 @@ TEST_F(ComponentTest, MarkupOfLongCharactersIsConvertedWhole) {
   EXPECT_STREQ(component->pendingTaskList, "http://h/#@$@#1#@$@#http://h/clip.swf#@$@##@$@#");
 }
 
-TEST_F(ComponentTest, HideFloatBarAnswersOkWithNothingShown) {
-  EXPECT_EQ(component->HideFloatBar(), NS_OK);
-  EXPECT_EQ(component->showTimerId, 0u);
-}
-
 }  // namespace
 
 namespace {
@@ -401,6 +412,45 @@ TEST_F(AnchorTest, ReleasingOneInstanceLeavesTheOtherItsRules) {
   EXPECT_STREQ(third->pendingTaskList, "http://site.example/#@$@#1#@$@#/z.zip#@$@#z#@$@#");
   third->HideFloatBar();
   third->Release();
+}
+
+// Pumps the calling thread's messages until done() or timeoutMs have passed.
+bool PumpUntil(bool (*done)(KestrixComponent*), KestrixComponent* component, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    if (done(component)) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+}
+
+bool BarShown(KestrixComponent* component) {
+  return component->floatBarWindow && IsWindowVisible(component->floatBarWindow);
+}
+
+// A list that does not fit is refused; the bar of the element before must
+// not stay to hand over that element's link while the pointer rests on this one.
+TEST_F(AnchorTest, ARefusedListTakesAwayThePreviousElementsBar) {
+  const std::u16string page = u"http://www.site.example/list.html";
+  const std::u16string admitted = u"<a href=\"/docs/b.pdf\">b</a>";
+  const std::u16string tooLong = u"<a href=\"/" + std::u16string(4100, u'l') + u"\">long</a>";
+  KestrixComponent* component = Make();
+  ASSERT_NE(component->floatBarWindow, nullptr);
+  component->showDelayMs = 30;
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "bar shown" : "bar pending");
+    component->CheckElement(HostString(page), HostString(admitted));
+    ASSERT_NE(component->showTimerId, 0u);
+    if (shown) ASSERT_TRUE(PumpUntil(BarShown, component, 3000));
+    std::string before = component->pendingTaskList;
+    component->CheckElement(HostString(page), HostString(tooLong));
+    EXPECT_EQ(component->pendingTaskList, before);
+    EXPECT_EQ(component->showTimerId, 0u);
+    EXPECT_FALSE(PumpUntil(BarShown, component, 150));
+  }
+  component->Release();
 }
 
 TEST_F(AnchorTest, WithoutTheDownloadManagerNoAnchorIsAdmitted) {

@@ -26,6 +26,7 @@
 #include "tests/support/LanguagePack.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowWatch.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
   char name[64] = {};
   GetClassNameA(window, name, sizeof name);
   if (lstrcmpiA(name, search->className) != 0 || !IsWindowVisible(window)) return TRUE;
+  if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) return TRUE;  // the bar is a dialog too
   if (search->title) {
     char text[256] = {};
     GetWindowTextA(window, text, sizeof text);
@@ -426,7 +428,11 @@ TEST_F(FloatBarTest, EachPressedStateShowsItsBitmap) {
     component->PaintFloatBar();
     Picture picture = BarPicture();
     ASSERT_EQ(picture.width, kBarWidth);
-    EXPECT_TRUE(Uniform(picture, row.colour)) << Hex(picture.At(0, 0)) << " at 0,0";
+    ASSERT_EQ(picture.height, kBarHeight);
+    // The larger FloatBarBmp2 differs beyond the bar's size: drawn from its top-left corner, cut.
+    EXPECT_TRUE(Uniform(picture, row.colour))
+        << Hex(picture.At(0, 0)) << " at 0,0, " << Hex(picture.At(kBarWidth - 1, kBarHeight - 1))
+        << " at the opposite corner";
   }
   // A real press paints at once, without waiting for the repaint timer.
   component->buttonDown = FALSE;
@@ -499,12 +505,12 @@ public:
     return finished;
   }
 
-  // Answers Yes to any message box until the caller is back, for cases that
-  // must ask nothing.
+  // Answers Yes to any message box, whatever its caption, until the caller
+  // is back, for cases that must ask nothing.
   void AnswerAnyQuestion() {
     double start = NowMs();
     while (!callerBack && NowMs() - start < 10000) {
-      if (HWND question = FindThreadWindow(barThread, "#32770", kStandardForbidCaption)) {
+      if (HWND question = FindThreadWindow(barThread, "#32770", nullptr)) {
         sawQuestion = true;
         ClickButton(question, IDYES);
       }
@@ -663,6 +669,65 @@ TEST_F(FloatBarTest, ReleasedByTheScriptDuringTheQuestionLivesToTheEndOfTheStep)
   EXPECT_EQ(Settings("PluginIEFloatBar", "Show"), "0");
 }
 
+// The script's last reference goes while the click's hand-off waits on the agent.
+TEST_F(FloatBarTest, ReleasedByTheScriptDuringTheHandOffLivesToTheEndOfTheClick) {
+  ASSERT_TRUE(WritePendingTaskList(component->pendingTaskList, "http://page.example/",
+                                   "http://host.example/a.zip", "the file"));
+  ASSERT_TRUE(ShowBarAt(200, 150));
+  struct During {
+    KestrixComponent* component;
+    HWND bar;
+    bool released;
+    bool barAliveAfterRelease;
+  } during = {component, Bar(), false, false};
+  agent.DuringQueueTask(
+      [](void* context) {
+        auto* d = static_cast<During*>(context);
+        d->component->Release();
+        d->released = true;
+        d->barAliveAfterRelease = IsWindow(d->bar) != FALSE;
+      },
+      &during);
+  Press(10);
+  Release(10);
+  component = nullptr;  // no longer the fixture's to release
+  ASSERT_TRUE(during.released);
+  EXPECT_TRUE(during.barAliveAfterRelease) << "the object went while its hand-off ran";
+  EXPECT_FALSE(IsWindow(during.bar)) << "the object outlived the click";
+  EXPECT_NE(agent.Journal().find(L"CommitBatch 0"), std::wstring::npos) << "the hand-off ran to its end";
+}
+
+// The script's last reference goes while the arrow's menu is open.
+TEST_F(FloatBarTest, ReleasedByTheScriptDuringTheMenuLivesToTheEndOfTheClick) {
+  ASSERT_TRUE(ShowBarAt(150, 150));
+  HWND bar = Bar();
+  KestrixComponent* released = component;
+  std::atomic<bool> barAliveAfterRelease{false};
+  std::atomic<bool> releasedInLoop{false};
+  browserThreadWork = [&] {
+    released->Release();
+    releasedInLoop = true;
+    barAliveAfterRelease = IsWindow(bar) != FALSE;
+  };
+  HWND window = browser->window;
+  ModalDriver driver([&](ModalDriver& d) {
+    HWND popup = d.WaitForMenu();
+    if (!popup) return;
+    PostMessageA(window, kRunOnBrowserThread, 0, 0);
+    double start = NowMs();
+    while (!releasedInLoop && NowMs() - start < 5000) Sleep(5);
+    d.Key(popup, VK_ESCAPE);
+  });
+  Press(kBarWidth - 3);
+  Release(kBarWidth - 3);  // returns when the menu closes
+  component = nullptr;
+  ASSERT_TRUE(driver.Finish());
+  ASSERT_TRUE(releasedInLoop) << "the menu's loop did not run the script's work";
+  EXPECT_TRUE(barAliveAfterRelease) << "the object went while its menu was open";
+  PumpFor(20);
+  EXPECT_FALSE(IsWindow(bar)) << "the object outlived the click";
+}
+
 TEST_F(FloatBarTest, WithoutTheQuestionNothingIsAskedOrChanged) {
   std::string before = tree.Read("UserConfig.ini");
   struct Row {
@@ -776,8 +841,9 @@ TEST_F(FloatBarTest, DismissedWithinTheDelayNeverShows) {
     component->DismissFloatBar();
     double armed = NowMs();
     component->ArmFloatBar(5, 5);
+    ASSERT_NE(component->showTimerId, 0u);
     PumpFor(100);
-    component->HideFloatBar();
+    EXPECT_EQ(component->HideFloatBar(), NS_OK);
     if (NowMs() - armed > 250 && attempt < kAttempts) continue;
     EXPECT_EQ(component->showTimerId, 0u);
     PumpFor(600);
@@ -812,7 +878,12 @@ TEST_F(FloatBarTest, AnExpiryQueuedBeforeACancelNeverShows) {
     component->showDelayMs = 10;
     component->ArmFloatBar(5, 5);
     UINT first = component->showTimerId;
-    Sleep(60);  // the expiry posts; the bar's thread does not look yet
+    // The expiry posts; the bar's thread does not take it yet.
+    MSG message;
+    bool queued = false;
+    for (double start = NowMs(); !queued && NowMs() - start < 3000; Sleep(1))
+      queued = PeekMessageA(&message, Bar(), kShowDelayElapsedMessage, kShowDelayElapsedMessage, PM_NOREMOVE);
+    ASSERT_TRUE(queued) << "the expiry was not queued before the cancel";
     if (then != kArm) component->DismissFloatBar();
     if (then == kDismissAndArmUnderTheSameIdentity) {
       ASSERT_TRUE(CycleTimerIdentitiesUpTo(first));
@@ -854,11 +925,17 @@ TEST_F(FloatBarTest, AnExpiryPostsOnceHoweverLongTheBarsThreadIsBusy) {
   EXPECT_EQ(component->showTimerId, 0u);
 }
 
+// This program carries a dialog 101 and a menu 102 of its own
+// (floatbar_test.rc), which a lookup without a module would find.
 TEST_F(FloatBarTest, WithoutTheLibrarysResourcesNothingIsArmed) {
+  ASSERT_NE(FindResourceA(nullptr, MAKEINTRESOURCEA(kFloatBarDialogId), MAKEINTRESOURCEA(5)), nullptr);
+  WindowWatch watch;
   component->moduleHandle = nullptr;  // as when the file bears another name
   EXPECT_FALSE(component->CreateFloatBar());
   EXPECT_EQ(component->floatBarWindow, nullptr);
+  EXPECT_EQ(watch.Created(), 0) << "a window made from the host's own template";
   EXPECT_EQ(component->bitmapNormal, nullptr);
+  EXPECT_EQ(component->menu, nullptr);
   component->ArmFloatBar(5, 5);
   EXPECT_EQ(component->showTimerId, 0u);
   component->HideFloatBar();
@@ -975,51 +1052,112 @@ TEST_F(FloatBarTest, ShownUnpressed) {
   EXPECT_TRUE(Uniform(BarPicture(), kNormalColour)) << Hex(BarPicture().At(0, 0));
 }
 
-TEST_F(FloatBarTest, ClosingTheParentWindowMakesANewBarAtTheNextArming) {
-  BrowserWindow closing(620, 100, 300, 200);
-  POINT at = ScreenPoint(closing.window, 50, 50);
-  SetCursorPos(at.x, at.y);
-  component->ArmFloatBar(5, 5);
-  ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
-  HWND first = Bar();
-  ASSERT_EQ(GetParent(first), closing.window);
+// Another language pack, made current once the object has been constructed.
+void SwitchToAnotherLanguage(const InstallTree& tree) {
+  WriteLanguageConfig(tree, 1, "Other");
+  tree.Write("Languages\\Other\\o1.bmp", InstallTree::SolidBitmap(40, 16, 0x10, 0x20, 0x30));
+  tree.Write("Languages\\Other\\o2.bmp", InstallTree::SolidBitmap(40, 16, 0x40, 0x50, 0x60));
+  tree.Write("Languages\\Other\\o3.bmp", InstallTree::SolidBitmap(40, 16, 0x70, 0x80, 0x90));
+  WriteLanguageIni(tree, "Other", "FloatBarBmp1=o1.bmp\r\nFloatBarBmp2=o2.bmp\r\nFloatBarBmp3=o3.bmp\r\n");
+}
 
-  closing.Close();
-  EXPECT_FALSE(IsWindow(first));
-  EXPECT_EQ(component->floatBarWindow, nullptr) << "forgotten on its final destroy message";
-  component->HideFloatBar();
-  component->DismissFloatBar();
+// The bar is a child of the window it was last shown in, and dies with it.
+TEST_F(FloatBarTest, ABarThatDiesWithItsParentIsMadeAgainAndKeepsWhatWasPending) {
+  SwitchToAnotherLanguage(tree);
+  struct Row {
+    const char* name;
+    bool pending;         // armed before the parent closes
+    bool expiryPosted;    // and its expiry already posted to the bar that dies
+    bool armOverClosing;  // armed over the window that closes
+    bool shows;
+  } rows[] = {
+      {"idle: the next arming shows the new bar", false, false, false, true},
+      {"pending for another window: it comes", true, false, false, true},
+      {"pending, its expiry posted to the old bar: it comes", true, true, false, true},
+      {"pending for the window that closed: dropped", true, false, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    BrowserWindow closing(620, 100, 300, 200);
+    POINT inClosing = ScreenPoint(closing.window, 50, 50);
+    SetCursorPos(inClosing.x, inClosing.y);
+    component->showDelayMs = 30;
+    component->ArmFloatBar(5, 5);
+    ASSERT_TRUE(PumpUntil([&] { return BarVisible() && GetParent(Bar()) == closing.window; }, 3000));
+    component->DismissFloatBar();
+    HWND first = Bar();
 
-  ASSERT_TRUE(ShowBarAt(200, 150));
-  EXPECT_EQ(GetParent(Bar()), browser->window);
-  EXPECT_NE(component->bitmapNormal, nullptr);
-  EXPECT_NE(component->menu, nullptr);
-  RECT client;
-  GetClientRect(Bar(), &client);
-  EXPECT_EQ(client.right, kBarWidth);
-  PumpFor(120);
-  EXPECT_TRUE(Uniform(BarPicture(), kNormalColour));
+    POINT arm = ScreenPoint(row.armOverClosing ? closing.window : browser->window, 60, 60);
+    SetCursorPos(arm.x, arm.y);
+    component->showDelayMs = row.expiryPosted ? 10 : 300;
+    if (row.pending) component->ArmFloatBar(7, 6);
+    if (row.expiryPosted) {
+      MSG message;
+      bool posted = false;
+      for (double start = NowMs(); !posted && NowMs() - start < 3000; Sleep(1))
+        posted =
+            PeekMessageA(&message, first, kShowDelayElapsedMessage, kShowDelayElapsedMessage, PM_NOREMOVE);
+      ASSERT_TRUE(posted);
+    }
+    closing.Close();
+    EXPECT_FALSE(IsWindow(first));
+    ASSERT_NE(Bar(), nullptr) << "made again at once";
+    EXPECT_NE(Bar(), first);
+    EXPECT_FALSE(BarVisible());
+    EXPECT_EQ(component->showTimerId != 0, row.pending);
+    if (!row.pending) component->ArmFloatBar(7, 6);
 
-  // Closed while a delay for another window runs: that appearance goes with
-  // the bar, and the next arming brings a new one.
-  BrowserWindow again(620, 100, 300, 200);
-  POINT over = ScreenPoint(again.window, 50, 50);
-  SetCursorPos(over.x, over.y);
-  component->ArmFloatBar(5, 5);
-  ASSERT_TRUE(PumpUntil([&] { return BarVisible() && GetParent(Bar()) == again.window; }, 3000));
-  component->DismissFloatBar();
-  component->showDelayMs = 300;
-  POINT back = ScreenPoint(browser->window, 60, 60);
-  SetCursorPos(back.x, back.y);
-  component->ArmFloatBar(5, 5);
-  again.Close();
-  EXPECT_EQ(component->floatBarWindow, nullptr);
-  EXPECT_EQ(component->showTimerId, 0u);
-  PumpFor(400);
-  EXPECT_EQ(component->floatBarWindow, nullptr);
-  component->showDelayMs = 30;
-  ASSERT_TRUE(ShowBarAt(200, 150));
-  EXPECT_EQ(GetParent(Bar()), browser->window);
+    if (!row.shows) {
+      PumpFor(500);
+      EXPECT_FALSE(BarVisible());
+      EXPECT_EQ(component->showTimerId, 0u);
+      continue;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
+    EXPECT_EQ(GetParent(Bar()), browser->window);
+    POINT corner = CornerIn(Bar(), browser->window);
+    EXPECT_EQ(corner.x, 60 + 7);
+    EXPECT_EQ(corner.y, 60 + 6);
+    // The pictures, size and menu of construction, not of the pack now current.
+    RECT client;
+    GetClientRect(Bar(), &client);
+    EXPECT_EQ(client.right, kBarWidth);
+    EXPECT_EQ(client.bottom, kBarHeight);
+    PumpFor(120);
+    EXPECT_TRUE(Uniform(BarPicture(), kNormalColour)) << Hex(BarPicture().At(0, 0));
+    EXPECT_NE(component->menu, nullptr);
+    component->DismissFloatBar();
+  }
+}
+
+// Made on a thread of its own and released from this one: DestroyWindow
+// refuses another thread's window, so the bar outlives its object, and its
+// repaint timer goes on sending it messages.
+TEST_F(FloatBarTest, ABarThatOutlivesItsObjectKeepsNoPointerToIt) {
+  std::atomic<KestrixComponent*> made{nullptr};
+  std::atomic<HWND> bar{nullptr};
+  std::atomic<bool> released{false};
+  std::atomic<bool> outlived{false};
+  std::atomic<LONG_PTR> userDataAfter{-1};
+  std::thread owner([&] {
+    KestrixComponent* component = NewComponent(30);
+    bar = component->floatBarWindow;
+    ShowWindow(bar, SW_SHOWNOACTIVATE);  // starts the repaint timer
+    made = component;
+    PumpUntil([&] { return released.load(); }, 10000);
+    PumpFor(200);  // repaint ticks after the release
+    outlived = IsWindow(bar) != FALSE;
+    if (!outlived) return;
+    userDataAfter = GetWindowLongPtrA(bar, GWLP_USERDATA);
+    DestroyWindow(bar);
+  });
+  for (double start = NowMs(); !made && NowMs() - start < 10000;) Sleep(5);
+  if (made) made.load()->Release();
+  released = true;
+  owner.join();
+  ASSERT_NE(made.load(), nullptr);
+  ASSERT_TRUE(outlived) << "DestroyWindow took another thread's window here";
+  EXPECT_EQ(userDataAfter.load(), 0) << "the bar still points at the destroyed object";
 }
 
 TEST_F(FloatBarTest, ADelayTheTimerRefusesShowsNothing) {

@@ -3,11 +3,14 @@
 // and the frozen interfaces. Nothing of the component is linked in here.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "tests/host/StandInXpcom.h"
+#include "tests/support/InstallTree.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowWatch.h"
 #include "xpcom/nsIFactory.h"
@@ -245,6 +248,61 @@ TEST_F(ModuleTest, GlueStartsOnceFromTheHostsXpcomLibrary) {
   }
 }
 
+// A component manager in front of the host's that keeps the first caller of
+// QueryInterface at its door until a second one comes, or half a second has
+// passed: two first class-object requests then overlap in the glue's start.
+class Doorkeeper final : public nsIComponentManager {
+public:
+  explicit Doorkeeper(nsIComponentManager* host) : host(host) {}
+
+  NS_IMETHOD QueryInterface(const nsIID& iid, void** result) override {
+    if (InterlockedIncrement(&callers) == 1)
+      for (DWORD start = GetTickCount(); callers < 2 && GetTickCount() - start < 500;) Sleep(1);
+    return host->QueryInterface(iid, result);
+  }
+  NS_IMETHOD_(uint32_t) AddRef() override { return 2; }
+  NS_IMETHOD_(uint32_t) Release() override { return 1; }
+  NS_IMETHOD GetClassObject(const nsCID&, const nsIID&, void**) override { return NS_ERROR_NOT_IMPLEMENTED; }
+  NS_IMETHOD GetClassObjectByContractID(const char*, const nsIID&, void**) override {
+    return NS_ERROR_NOT_IMPLEMENTED;
+  }
+  NS_IMETHOD CreateInstance(const nsCID&, nsISupports*, const nsIID&, void**) override {
+    return NS_ERROR_NOT_IMPLEMENTED;
+  }
+  NS_IMETHOD CreateInstanceByContractID(const char*, nsISupports*, const nsIID&, void**) override {
+    return NS_ERROR_NOT_IMPLEMENTED;
+  }
+
+private:
+  nsIComponentManager* host;
+  volatile LONG callers = 0;
+};
+
+TEST_F(ModuleTest, GlueStartsOnceWhenTwoThreadsAskForTheFirstClassObjectAtOnce) {
+  Doorkeeper door(host.ComponentManager());
+  nsresult results[2] = {NS_ERROR_UNEXPECTED, NS_ERROR_UNEXPECTED};
+  void* factories[2] = {kUntouched, kUntouched};
+  std::thread first([&] {
+    results[0] =
+        host.Module()->GetClassObject(&door, kScriptedKestrixComponentCID, kIFactoryIID, &factories[0]);
+  });
+  std::thread second([&] {
+    results[1] =
+        host.Module()->GetClassObject(&door, kScriptedKestrixComponentCID, kIFactoryIID, &factories[1]);
+  });
+  first.join();
+  second.join();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(results[i], NS_OK);
+    ASSERT_NE(factories[i], kUntouched);
+    ASSERT_NE(factories[i], nullptr);
+    EXPECT_EQ(static_cast<nsISupports*>(factories[i])->Release(), 0u);
+  }
+  EXPECT_EQ(xpcom.Calls(), 1);
+  EXPECT_EQ(host.ForeignReferences(), 0);
+}
+
 // A file that exists and is no library.
 class NotALibrary {
 public:
@@ -312,12 +370,42 @@ TEST(GlueStartUp, FailuresGiveNoClassObjectAndALaterRequestStartsAgain) {
   }
 }
 
-TEST(ModuleHandOff, AddTasksThroughTheHostReachesTheAgent) {
+BOOL CALLBACK MatchShownBar(HWND window, LPARAM found) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (strcmp(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The bar as the script's side sees it: a visible dialog window of this thread.
+HWND ShownBar() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), MatchShownBar, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND PumpUntilShown(DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    if (HWND bar = ShownBar()) return bar;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+  return nullptr;
+}
+
+// Each of the script's three operations through its own slot, as the host
+// declares the interface, with effects only that operation has.
+TEST(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
   ComApartment apartment;
   StandInAgentHandle agent;
   ASSERT_TRUE(agent.Loaded());
   ASSERT_TRUE(agent.Register());
   agent.Reset();
+  InstallTree install;
+  install.WriteStandardFiles(1, 50);
+  ASSERT_TRUE(install.PointRegistryHere());
   XpcomHost host(XpcomPath());
   ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
   ASSERT_EQ(host.RegisterSelf(), NS_OK);
@@ -330,9 +418,31 @@ TEST(ModuleHandOff, AddTasksThroughTheHostReachesTheAgent) {
   ASSERT_NE(component, nullptr);
   EXPECT_EQ(component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#C#@$@#"), HostString(u"1")), NS_OK);
   EXPECT_EQ(agent.Journal(), L"Create\nQueueTask [1]U [0] [0] [1]C [1]P 1 0 5\nCommitBatch 1\nRelease\n");
+  agent.Reset();
+
+  // A media element arms the bar; an empty check after it changes nothing:
+  // the bar still comes, and its click hands over the media link.
+  SetCursorPos(300, 300);
+  const std::u16string page = u"http://site.example/dir/page.html";
+  EXPECT_EQ(component->CheckElement(HostString(page), HostString(u"<embed src=\"clip.swf\">")), NS_OK);
   EXPECT_EQ(component->CheckElement(HostString(u""), HostString(u"")), NS_OK);
+  HWND bar = PumpUntilShown(3000);
+  ASSERT_NE(bar, nullptr);
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(agent.Journal(),
+            L"Create\nQueueTask [32]http://site.example/dir/clip.swf [0] [0] [0] "
+            L"[33]http://site.example/dir/page.html 1 0 5\nCommitBatch 0\nRelease\n");
+  EXPECT_FALSE(IsWindowVisible(bar));
+
+  // HideFloatBar takes a shown bar away.
+  component->CheckElement(HostString(page), HostString(u"<embed src=\"clip.swf\">"));
+  ASSERT_EQ(PumpUntilShown(3000), bar);
   EXPECT_EQ(component->HideFloatBar(), NS_OK);
+  EXPECT_FALSE(IsWindowVisible(bar));
+
   EXPECT_EQ(component->Release(), 0u);
+  EXPECT_FALSE(IsWindow(bar)) << "the last release destroys the object";
 }
 
 }  // namespace
