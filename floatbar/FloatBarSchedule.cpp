@@ -6,7 +6,7 @@
 // clang-format on
 
 #include "component/KestrixComponent.h"
-#include "component/WinOwners.h"
+#include "base/WinOwners.h"
 #include "floatbar/FloatBar.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "component/WinOwners.h"
+#include "base/WinOwners.h"
 #include "handoff/AgentInterfaces.h"
 #include "handoff/TaskList.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "component/KestrixComponent.h"
-#include "component/WinOwners.h"
-#include "siterules/SiteRulesPath.h"
+#include "base/WinOwners.h"
+#include "install/SiteRulesPath.h"
 
 constexpr char kInstallKeyName[] = "SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_backwnd";
 constexpr char kPathValueName[] = "Path";

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "component/StdioFile.h"
+#include "base/StdioFile.h"
 
 namespace {
 

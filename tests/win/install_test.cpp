@@ -10,7 +10,7 @@
 #include "install/InstallDirectory.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleList.h"
-#include "siterules/SiteRulesPath.h"
+#include "install/SiteRulesPath.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
 #include "tests/support/InstallTree.h"
