@@ -3,19 +3,6 @@
 
 #include <cstdio>
 
-class StdioFile {
-public:
-  explicit StdioFile(FILE* file) : file(file) {}
-  ~StdioFile() { reset(); }
-  StdioFile(const StdioFile&) = delete;
-  StdioFile& operator=(const StdioFile&) = delete;
+#include "base/UniqueAny.h"
 
-  FILE* get() const { return file; }
-  void reset() {
-    if (file) fclose(file);
-    file = nullptr;
-  }
-
-private:
-  FILE* file;
-};
+using StdioFile = UniqueAny<FILE*, fclose>;
