@@ -14,6 +14,8 @@
 
 namespace {
 
+// Text mode on Windows, as the download manager reads the file; "t" is no
+// mode of standard C, so elsewhere the file opens plainly.
 #ifdef _WIN32
 constexpr char kReadMode[] = "rt";
 #else
