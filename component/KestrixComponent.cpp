@@ -4,7 +4,6 @@
 #include <new>
 
 #include "component/CallBuffer.h"
-#include "floatbar/FloatBar.h"
 #include "handoff/AgentHandOff.h"
 #include "recognition/AnchorLink.h"
 #include "recognition/ByteScan.h"

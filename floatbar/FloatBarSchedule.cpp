@@ -5,8 +5,8 @@
 #include <mmsystem.h>  // needs windows.h before it
 // clang-format on
 
-#include "component/KestrixComponent.h"
 #include "base/WinOwners.h"
+#include "component/KestrixComponent.h"
 #include "floatbar/FloatBar.h"
 
 namespace {

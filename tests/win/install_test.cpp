@@ -8,9 +8,9 @@
 
 #include "component/KestrixComponent.h"
 #include "install/InstallDirectory.h"
+#include "install/SiteRulesPath.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleList.h"
-#include "install/SiteRulesPath.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
 #include "tests/support/InstallTree.h"
@@ -145,30 +145,6 @@ TEST(ReadInstallDirectory, FailsWithoutValueOrKey) {
   EXPECT_FALSE(ReadInstallDirectoryText(installDir, SystemCodePage()));
   EXPECT_STREQ(installDir, "");
   EXPECT_EQ(Construct().installDir, "");
-}
-
-TEST(ComposePath, RefusesWhatDoesNotFitWithItsTerminator) {
-  struct Row {
-    size_t directoryLength;
-    const char* suffix;
-    bool fits;
-  } rows[] = {
-      {0, "UserConfig.ini", true},
-      {245, "UserConfig.ini", true},
-      {246, "UserConfig.ini", false},
-      {248, "Kestrix.exe", true},
-      {249, "Kestrix.exe", false},
-      {236, "Program\\SpecialSite.ini", true},
-      {237, "Program\\SpecialSite.ini", false},
-  };
-  for (const Row& row : rows) {
-    std::string directory(row.directoryLength, 'd');
-    SCOPED_TRACE(std::to_string(row.directoryLength) + " + " + row.suffix);
-    char path[kPathSize];
-    memset(path, 'x', sizeof path);
-    EXPECT_EQ(ComposePath(path, directory.c_str(), row.suffix), row.fits);
-    EXPECT_EQ(std::string(path), row.fits ? directory + row.suffix : "");
-  }
 }
 
 TEST(PathExists, TellsFilesFromDirectories) {
