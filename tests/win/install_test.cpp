@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/WinOwners.h"
 #include "component/KestrixComponent.h"
 #include "install/InstallDirectory.h"
 #include "install/SiteRulesPath.h"
@@ -18,12 +19,11 @@
 namespace {
 
 bool SetRawPathValue(DWORD type, const std::string& bytes) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr))
+  RegistryKey key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr))
     return false;
-  LONG rc =
-      RegSetValueExA(key, "Path", 0, type, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()));
-  RegCloseKey(key);
+  LONG rc = RegSetValueExA(key.get(), "Path", 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                           DWORD(bytes.size()));
   return rc == ERROR_SUCCESS;
 }
 
@@ -93,12 +93,11 @@ TEST(ReadInstallDirectory, KeepsThePartUpToTheLastBackslash) {
 }
 
 bool SetWidePathValue(const std::u16string& text) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr))
+  RegistryKey key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr))
     return false;
-  LONG rc = RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+  LONG rc = RegSetValueExW(key.get(), L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                            DWORD((text.size() + 1) * sizeof(char16_t)));
-  RegCloseKey(key);
   return rc == ERROR_SUCCESS;
 }
 
