@@ -4,7 +4,6 @@
 #include <new>
 
 #include "component/CallBuffer.h"
-#include "floatbar/FloatBar.h"
 #include "handoff/AgentHandOff.h"
 #include "recognition/AnchorLink.h"
 #include "recognition/ByteScan.h"
@@ -75,16 +74,15 @@ nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, cons
   const char* zero = FindByte(text.get(), converted, '\0');
   size_t textLength = zero ? size_t(zero - text.get()) : converted;
 
-  char* link = FindAnchorLink(codePage, text.get(), textLength);
+  HeapText link = FindAnchorLink(codePage, text.get(), textLength);
   if (link) {
     int32_t x = kDefaultOffset;
     int32_t y = kDefaultOffset;
-    bool admitted = LookupShowPosition(page, link, &x, &y);
+    bool admitted = LookupShowPosition(page, link.get(), &x, &y);
     if (admitted) {
       char linkText[kLinkTextSize];
       ExtractLinkText(codePage, text.get(), textLength, linkText, kLinkTextSize - 1);
-      bool written = WritePendingTaskList(pendingTaskList, page, link, linkText);
-      FreeText(link);
+      bool written = WritePendingTaskList(pendingTaskList, page, link.get(), linkText);
       if (!written) {
         // The bar would hand over the element before this one.
         DismissFloatBar();
@@ -93,7 +91,6 @@ nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, cons
       ArmFloatBar(x, y);
       return NS_OK;
     }
-    FreeText(link);
   }
 
   char mediaUrl[kMediaUrlSize];

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "base/Path.h"
 #include "component/CallBuffer.h"
 #include "handoff/TaskList.h"
-#include "install/InstallDirectory.h"
 #include "recognition/CodePage.h"
 #include "xpcom/nsCore.h"
 

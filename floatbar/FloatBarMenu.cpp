@@ -2,6 +2,7 @@
 // after the user confirms, at once and in UserConfig.ini.
 #include <cstring>
 
+#include "base/Path.h"
 #include "component/KestrixComponent.h"
 #include "floatbar/FloatBar.h"
 #include "install/Language.h"

@@ -5,8 +5,8 @@
 #include <mmsystem.h>  // needs windows.h before it
 // clang-format on
 
+#include "base/WinOwners.h"
 #include "component/KestrixComponent.h"
-#include "component/WinOwners.h"
 #include "floatbar/FloatBar.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The float bar's window: made from dialog template 101, sized to the pack's
 // normal bitmap, drawn with one of three bitmaps by pressed state.
+#include "base/WinOwners.h"
 #include "component/KestrixComponent.h"
-#include "component/WinOwners.h"
 #include "floatbar/FloatBar.h"
 #include "handoff/AgentHandOff.h"
 #include "install/Language.h"

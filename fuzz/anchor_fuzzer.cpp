@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "recognition/AnchorLink.h"
 #include "tests/core/RecognitionReference.h"
 #include "tests/core/TestCodePages.h"
-
-static char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -27,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < lower.size(); ++i)
     if (starts[i] && starts[i + 1]) lower[i] = ToLowerAscii(lower[i]);
 
-  char* link = FindAnchorLink(codePage, markup.c_str(), markup.size());
+  HeapText owner = FindAnchorLink(codePage, markup.c_str(), markup.size());
+  const char* link = owner.get();
   std::string plain;
   bool plainFound = ReferenceFindAnchorLink(starts, markup, &plain);
   if (bool(link) != plainFound) abort();
   if (link) {
     if (lower.find(link) == std::string::npos) abort();
     if (plain != link) abort();
-    FreeText(link);
   }
 
   const size_t limits[] = {1, 2, 7, 99};

@@ -2,30 +2,27 @@
 
 #include <cstring>
 
-#include "component/WinOwners.h"
+#include "base/WinOwners.h"
 #include "handoff/AgentInterfaces.h"
 #include "handoff/TaskList.h"
 
 // A BSTR of an ANSI field, converted from the system code page; none on failure.
-static BSTR MakeBstr(const char* text) {
+static Bstr MakeBstr(const char* text) {
   int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (units <= 0) return nullptr;
-  BSTR result = SysAllocStringLen(nullptr, UINT(units - 1));
-  if (!result) return nullptr;
-  if (MultiByteToWideChar(CP_ACP, 0, text, -1, result, units) <= 0) {
-    SysFreeString(result);
-    return nullptr;
-  }
+  if (units <= 0) return Bstr();
+  Bstr result(SysAllocStringLen(nullptr, UINT(units - 1)));
+  if (!result) return Bstr();
+  if (MultiByteToWideChar(CP_ACP, 0, text, -1, result.get(), units) <= 0) return Bstr();
   return result;
 }
 
 // Queues one pair; false when a string could not be made or the agent failed.
 static bool QueuePair(IAgent2* agent, const char* url, const char* comment, const char* referringPage) {
-  Bstr wideUrl(MakeBstr(url));
+  Bstr wideUrl = MakeBstr(url);
   Bstr empty1(SysAllocString(L""));
   Bstr empty2(SysAllocString(L""));
-  Bstr wideComment(MakeBstr(comment));
-  Bstr widePage(MakeBstr(referringPage));
+  Bstr wideComment = MakeBstr(comment);
+  Bstr widePage = MakeBstr(referringPage);
   if (!wideUrl.get() || !empty1.get() || !empty2.get() || !wideComment.get() || !widePage.get()) return false;
   HRESULT hr =
       agent->QueueTask(wideUrl.get(), empty1.get(), empty2.get(), wideComment.get(), widePage.get(), 1, 0, 5);

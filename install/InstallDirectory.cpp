@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/WinOwners.h"
 #include "component/KestrixComponent.h"
-#include "component/WinOwners.h"
-#include "siterules/SiteRulesPath.h"
+#include "install/SiteRulesPath.h"
 
 constexpr char kInstallKeyName[] = "SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_backwnd";
 constexpr char kPathValueName[] = "Path";
@@ -13,16 +13,6 @@ constexpr char kExecutableFile[] = "Kestrix.exe";
 constexpr char kFloatBarSection[] = "PluginIEFloatBar";
 constexpr int kDefaultShow = 0;
 constexpr int kDefaultDelayMs = 500;
-
-bool ComposePath(char* path, const char* directory, const char* suffix) {
-  size_t directoryLength = strlen(directory);
-  size_t suffixLength = strlen(suffix);
-  path[0] = '\0';
-  if (directoryLength + suffixLength >= kPathSize) return false;
-  memcpy(path, directory, directoryLength);
-  memcpy(path + directoryLength, suffix, suffixLength + 1);
-  return true;
-}
 
 bool PathExists(const char* path, bool wantDirectory) {
   DWORD attributes = GetFileAttributesA(path);

@@ -1,17 +1,8 @@
 // The download manager's install directory and the float bar settings.
 #pragma once
 
-#include <cstddef>
-
+#include "base/Path.h"
 #include "recognition/CodePage.h"
-
-constexpr size_t kInstallDirSize = 260;
-constexpr size_t kPathSize = 260;
-
-// Appends suffix to directory into path (kPathSize bytes); no separator is
-// added. False, with path empty, when the result would not fit with its
-// terminator: callers treat that as a missing file.
-bool ComposePath(char* path, const char* directory, const char* suffix);
 
 // True when the file system reports attributes for path and it is a directory
 // exactly when wantDirectory.

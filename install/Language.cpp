@@ -4,10 +4,10 @@
 // section [BrowserExtension] holds this component's texts and bitmap names.
 #include "install/Language.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "base/Path.h"
 #include "install/InstallDirectory.h"
 
 namespace {
@@ -18,16 +18,6 @@ constexpr char kBrowserExtensionSection[] = "BrowserExtension";
 constexpr int kNoLanguage = -1;
 
 }  // namespace
-
-bool FormatPath(char* path, const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  int length = vsnprintf(path, kPathSize, format, arguments);
-  va_end(arguments);
-  if (length >= 0 && size_t(length) < kPathSize) return true;
-  path[0] = '\0';
-  return false;
-}
 
 bool GetLanguagePaths(const char* installDir, char* languageDirectory, char* languageIniPath) {
   char configPath[kPathSize];

@@ -9,10 +9,6 @@
 constexpr size_t kLanguageFolderSize = 49;   // folder names are cut to 48 characters
 constexpr size_t kBitmapFileNameSize = 259;  // file names are cut to 258 characters
 
-// Formats into path (kPathSize bytes). False, with path empty, when the result
-// would not fit with its terminator; callers treat that as a missing file.
-bool FormatPath(char* path, const char* format, ...);
-
 // The current pack's folder (installDir + "Languages\<folder>\") and its
 // Language.ini, into whichever of the two kPathSize outputs are given. False
 // when no pack is named (or its paths do not fit); then nothing is written.

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Ascii.h"
 #include "recognition/ByteScan.h"
-
-static char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The first "href=" in any case, without a lower-cased copy of the markup:
 // every occurrence ends in '=', so the first '=' with a case-blind "href"
@@ -35,22 +34,23 @@ static const char* FindHrefCaseBlind(const CodePage& codePage, const char* marku
 // Lower-casing leaves every byte where it stood and never makes or removes a
 // double quote, so the link is found in the markup as written and only the
 // link itself is lower-cased.
-char* FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength) {
-  if (!markup || markupLength < 2) return nullptr;
-  if (markup[0] != '<' || ToLowerAscii(markup[1]) != 'a') return nullptr;
+HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength) {
+  if (!markup || markupLength < 2) return HeapText();
+  if (markup[0] != '<' || ToLowerAscii(markup[1]) != 'a') return HeapText();
   const char* href = FindHrefCaseBlind(codePage, markup, markupLength);
-  if (!href) return nullptr;
+  if (!href) return HeapText();
   // "href=" and the opening quote, one character that is skipped unseen.
   size_t quote = size_t(href - markup) + 5;
-  if (quote >= markupLength) return nullptr;
+  if (quote >= markupLength) return HeapText();
   size_t start = quote + CharacterLength(codePage, markup + quote, markupLength - quote);
-  if (start >= markupLength) return nullptr;
+  if (start >= markupLength) return HeapText();
   const char* close = FindCharacter(codePage, markup, markupLength, start, '"');
   // No closing quote: no link, rather than the rest of the element.
-  if (!close) return nullptr;
+  if (!close) return HeapText();
   size_t length = size_t(close - (markup + start));
-  char* link = static_cast<char*>(malloc(length + 1));
-  if (!link) return nullptr;
+  HeapText owner(static_cast<char*>(malloc(length + 1)));
+  if (!owner) return HeapText();
+  char* link = owner.get();
   const char* from = markup + start;
   if (!codePage.doubleByte) {
     // UTF-8 puts no ASCII byte inside a character.
@@ -64,7 +64,7 @@ char* FindAnchorLink(const CodePage& codePage, const char* markup, size_t markup
     }
   }
   link[length] = '\0';
-  return link;
+  return owner;
 }
 
 // Copies the character at markup[*at] whole when it fits in the limit bytes
@@ -112,5 +112,3 @@ bool ExtractLinkText(const CodePage& codePage, const char* markup, size_t markup
   output[written] = '\0';
   return true;
 }
-
-void FreeText(char* text) { free(text); }

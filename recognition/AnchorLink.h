@@ -4,20 +4,19 @@
 
 #include <cstddef>
 
+#include "base/HeapText.h"
 #include "recognition/CodePage.h"
 
 // The link URL of an anchor: the first double-quoted "href=" value of the
 // lower-cased markup. markup holds markupLength bytes and a terminator. Only
 // single-byte ASCII letters are lower-cased, "href=" and the closing quote
 // count only where a character begins, and the skipped opening quote is one
-// whole character. Returns a new text the caller frees with FreeText, or
-// nullptr: no anchor, no "href=", no closing double quote.
-char* FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength);
+// whole character. Returns the link as a new text, or none: no anchor, no
+// "href=", no closing double quote.
+HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength);
 
 // The text outside tags, at most limit bytes, into output (limit + 1 bytes):
 // it ends before the first character that does not fit whole. False only when
 // markup or output is missing.
 bool ExtractLinkText(const CodePage& codePage, const char* markup, size_t markupLength, char* output,
                      size_t limit);
-
-void FreeText(char* text);

@@ -99,10 +99,9 @@ bool ExplainSiteRules(const CodePage& codePage, const char* path, const char* pa
   if (markup && (explanation->page.empty() || !*markup)) {
     explanation->ignored = true;
   } else if (markup) {
-    char* found = FindAnchorLink(codePage, markup, strlen(markup));
-    explanation->anchor = found != nullptr;
-    if (found) explanation->link = found;
-    FreeText(found);
+    HeapText found = FindAnchorLink(codePage, markup, strlen(markup));
+    explanation->anchor = bool(found);
+    if (found) explanation->link = found.get();
   } else {
     explanation->anchor = link != nullptr;
     explanation->link = link ? link : "";

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <new>
 
-#include "component/StdioFile.h"
+#include "base/StdioFile.h"
 
 namespace {
 
+// Text mode on Windows, as the download manager reads the file; "t" is no
+// mode of standard C, so elsewhere the file opens plainly.
 #ifdef _WIN32
 constexpr char kReadMode[] = "rt";
 #else

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "component/WinOwners.h"
+#include "base/WinOwners.h"
 #include "xpcom/AtomicSupports.h"
 #include "xpcom/GenericFactory.h"
 #include "xpcom/Glue.h"

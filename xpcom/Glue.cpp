@@ -1,6 +1,7 @@
 #include "xpcom/Glue.h"
 
 #include <cstring>
+#include <utility>
 
 #include "xpcom/nsIComponentManager.h"
 #include "xpcom/nsIFile.h"
@@ -46,6 +47,6 @@ nsresult StartGlue(nsIComponentManager* componentManager, XPCOMGlue* glue) {
   if (NS_FAILED(rv)) return rv;
 
   glue->functions = functions;
-  glue->xpcomLibrary.adopt(library);
+  glue->xpcomLibrary = std::move(library);
   return NS_OK;
 }

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "component/WinOwners.h"
+#include "base/WinOwners.h"
 #include "xpcom/FrozenFunctions.h"
 #include "xpcom/nsCore.h"
 

@@ -46,12 +46,11 @@ void Anchor(benchmark::State& state) {
   std::string markup = MakeMarkup(Kind(state.range(0)), size_t(state.range(1)));
   const CodePage codePage = SingleByteCodePage();
   for (auto _ : state) {
-    char* link = FindAnchorLink(codePage, markup.c_str(), markup.size());
-    benchmark::DoNotOptimize(link);
+    HeapText link = FindAnchorLink(codePage, markup.c_str(), markup.size());
+    benchmark::DoNotOptimize(link.get());
     char text[100];
     if (link) ExtractLinkText(codePage, markup.c_str(), markup.size(), text, sizeof text - 1);
     benchmark::DoNotOptimize(text);
-    FreeText(link);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(markup.size()));
 }

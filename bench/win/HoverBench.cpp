@@ -215,10 +215,10 @@ void PrintRow(const Row& row) {
 bool TakesItsPath(Kind kind, const std::string& markup, const std::string& rulesPath) {
   ClearSiteRules(0);
   if (!LoadSiteRulesFile(rulesPath.c_str(), NewSiteRuleSet())) return false;
-  char* link = FindAnchorLink(SystemCodePage(), markup.c_str(), markup.size());
+  HeapText link = FindAnchorLink(SystemCodePage(), markup.c_str(), markup.size());
   int32_t x = 5, y = 5;
-  bool admitted = link && LookupShowPosition(kPage, link, &x, &y);
-  FreeText(link);
+  bool admitted = link && LookupShowPosition(kPage, link.get(), &x, &y);
+  link.reset();
   char media[2048];
   bool isMedia = ExtractMediaLink(kPage, markup.c_str(), markup.size(), media);
   ClearSiteRules(0);

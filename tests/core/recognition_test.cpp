@@ -20,10 +20,9 @@ const CodePage kAscii = SingleByteCodePage();
 
 // FindAnchorLink as a string and a flag, the link freed.
 bool FindLink(const std::string& markup, std::string* link, const CodePage& codePage = kAscii) {
-  char* found = FindAnchorLink(codePage, markup.c_str(), markup.size());
+  HeapText found = FindAnchorLink(codePage, markup.c_str(), markup.size());
   if (!found) return false;
-  *link = found;
-  FreeText(found);
+  *link = found.get();
   return true;
 }
 
@@ -85,13 +84,12 @@ TEST(FindAnchorLink, TakesTheFirstDoubleQuotedHrefValueInLowerCase) {
 TEST(FindAnchorLink, ReadsNoFurtherThanTheMarkupLength) {
   // The closing quote and a second href stand beyond the given length.
   const char markup[] = "<a href=\"abc\" href=\"def\"";
-  EXPECT_EQ(FindAnchorLink(kAscii, markup, 12), nullptr);
-  EXPECT_EQ(FindAnchorLink(kAscii, markup, 4), nullptr);
-  char* link = FindAnchorLink(kAscii, markup, 13);
-  ASSERT_NE(link, nullptr);
-  EXPECT_STREQ(link, "abc");
-  FreeText(link);
-  EXPECT_EQ(FindAnchorLink(kAscii, nullptr, 0), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, markup, 12).get(), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, markup, 4).get(), nullptr);
+  HeapText link = FindAnchorLink(kAscii, markup, 13);
+  ASSERT_NE(link.get(), nullptr);
+  EXPECT_STREQ(link.get(), "abc");
+  EXPECT_EQ(FindAnchorLink(kAscii, nullptr, 0).get(), nullptr);
 }
 
 TEST(ExtractLinkText, JoinsTheTextOutsideTagsUpToTheLimit) {
@@ -536,9 +534,9 @@ TEST(Recognition, DegenerateMarkupIsScannedInOnePass) {
   EXPECT_FALSE(ExtractMediaLink(kPage, dots.c_str(), dots.size(), output));
   std::string hrefs = "<a";
   while (hrefs.size() < (1u << 20)) hrefs += "href=";
-  EXPECT_EQ(FindAnchorLink(kAscii, hrefs.c_str(), hrefs.size()), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, hrefs.c_str(), hrefs.size()).get(), nullptr);
   std::string equals = "<a" + std::string(1 << 20, '=');
-  EXPECT_EQ(FindAnchorLink(kAscii, equals.c_str(), equals.size()), nullptr);
+  EXPECT_EQ(FindAnchorLink(kAscii, equals.c_str(), equals.size()).get(), nullptr);
   std::string late = std::string(1 << 20, '.') + " a.swf";
   ASSERT_TRUE(ExtractMediaLink(kPage, late.c_str(), late.size(), output));
   EXPECT_STREQ(output, "http://site/dir/a.swf");

@@ -129,9 +129,8 @@ TEST_F(Explain, UnreadableFileIsAnError) {
 // These rows run the anchor recognition and the media path; they wait for
 // the recognition functions to be in.
 TEST_F(Explain, MarkupTakesTheAnchorPathThenTheMediaPath) {
-  char* probe = FindAnchorLink(SingleByteCodePage(), "<a href=\"x\">", 12);
-  if (!probe) GTEST_SKIP() << "anchor recognition not in yet";
-  FreeText(probe);
+  if (!FindAnchorLink(SingleByteCodePage(), "<a href=\"x\">", 12))
+    GTEST_SKIP() << "anchor recognition not in yet";
 
   const std::string rules = "[zips]\nLinkIncludeOne=\".zip\"\nShowPosition=\"12,-3\"\n";
   struct Row {

@@ -11,58 +11,51 @@ namespace {
 constexpr DWORD kPipeSize = 1 << 20;
 constexpr DWORD kReadPiece = 1 << 16;
 
-void CloseOwned(HANDLE* handle) {
-  if (*handle && *handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
-  *handle = nullptr;
-}
-
 }  // namespace
 
 BridgeProcess::~BridgeProcess() {
-  CloseOwned(&input);
-  if (process && WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) TerminateProcess(process, 99);
-  if (process) WaitForSingleObject(process, 5000);
-  CloseOwned(&output);
-  CloseOwned(&process);
+  input.reset();
+  if (process && WaitForSingleObject(process.get(), 5000) != WAIT_OBJECT_0)
+    TerminateProcess(process.get(), 99);
+  if (process) WaitForSingleObject(process.get(), 5000);
+  output.reset();
+  process.reset();
   if (!errorPath.empty()) DeleteFileA(errorPath.c_str());
 }
 
 bool BridgeProcess::Start(const std::string& program, const std::string& arguments) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE childInput = nullptr, childOutput = nullptr;
-  if (!CreatePipe(&childInput, &input, &inherit, kPipeSize)) return false;
-  if (!CreatePipe(&output, &childOutput, &inherit, kPipeSize)) {
-    CloseOwned(&childInput);
-    return false;
-  }
+  KernelHandle childInput, childOutput;
+  if (!CreatePipe(childInput.put(), input.put(), &inherit, kPipeSize)) return false;
+  if (!CreatePipe(output.put(), childOutput.put(), &inherit, kPipeSize)) return false;
   // Our ends stay ours: the child must see its input end when we close it.
-  SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(input.get(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0);
 
   char folder[MAX_PATH], file[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
   GetTempFileNameA(folder, "kbe", 0, file);
   errorPath = file;
-  HANDLE childError = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  FileHandle childError(CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childInput;
-  startup.hStdOutput = childOutput;
-  startup.hStdError = childError;
+  startup.hStdInput = childInput.get();
+  startup.hStdOutput = childOutput.get();
+  startup.hStdError = childError.get();
   std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
   std::vector<char> writable(commandLine.begin(), commandLine.end());
   writable.push_back('\0');
   PROCESS_INFORMATION started = {};
   bool ok = CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                            &startup, &started);
-  CloseOwned(&childInput);
-  CloseOwned(&childOutput);
-  CloseOwned(&childError);
+  childInput.reset();
+  childOutput.reset();
+  childError.reset();
   if (!ok) return false;
-  process = started.hProcess;
+  process.reset(started.hProcess);
   processId = started.dwProcessId;
   threadId = started.dwThreadId;
   CloseHandle(started.hThread);
@@ -74,7 +67,8 @@ bool BridgeProcess::Send(const std::string& bytes) {
   while (done < bytes.size()) {
     DWORD piece = DWORD(bytes.size() - done > kPipeSize ? kPipeSize : bytes.size() - done);
     DWORD wrote = 0;
-    if (!input || !WriteFile(input, bytes.data() + done, piece, &wrote, nullptr) || wrote == 0) return false;
+    if (!input || !WriteFile(input.get(), bytes.data() + done, piece, &wrote, nullptr) || wrote == 0)
+      return false;
     done += wrote;
   }
   return true;
@@ -96,7 +90,7 @@ bool BridgeProcess::ReadExactly(char* buffer, size_t size, DWORD timeoutMs) {
     DWORD ask = kReadPiece;
     if (timeoutMs != INFINITE) {
       DWORD available = 0;
-      if (!PeekNamedPipe(output, nullptr, 0, nullptr, &available, nullptr)) return false;
+      if (!PeekNamedPipe(output.get(), nullptr, 0, nullptr, &available, nullptr)) return false;
       if (available == 0) {
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(1);
@@ -108,7 +102,7 @@ bool BridgeProcess::ReadExactly(char* buffer, size_t size, DWORD timeoutMs) {
     size_t at = received.size();
     received.resize(at + ask);
     DWORD got = 0;
-    bool ok = ReadFile(output, &received[at], ask, &got, nullptr) && got > 0;
+    bool ok = ReadFile(output.get(), &received[at], ask, &got, nullptr) && got > 0;
     received.resize(at + (ok ? got : 0));
     if (!ok) return false;
   }
@@ -132,30 +126,29 @@ std::string BridgeProcess::ReadOutputToEnd(DWORD timeoutMs) {
   return text;
 }
 
-void BridgeProcess::CloseInput() { CloseOwned(&input); }
+void BridgeProcess::CloseInput() { input.reset(); }
 
-void BridgeProcess::CloseOutput() { CloseOwned(&output); }
+void BridgeProcess::CloseOutput() { output.reset(); }
 
 int BridgeProcess::WaitForExit(DWORD timeoutMs) {
   if (!process) return -1;
-  if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) {
-    TerminateProcess(process, 99);
-    WaitForSingleObject(process, 5000);
+  if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.get(), 99);
+    WaitForSingleObject(process.get(), 5000);
     return -1;
   }
   DWORD code = 0;
-  GetExitCodeProcess(process, &code);
+  GetExitCodeProcess(process.get(), &code);
   return int(code);
 }
 
 std::string BridgeProcess::ErrorOutput() const {
-  HANDLE file = CreateFileA(errorPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
+  FileHandle file(CreateFileA(errorPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  if (!file) return std::string();
   std::string text;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  CloseHandle(file);
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
   return text;
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "base/WinOwners.h"
+
 constexpr char kBridgeProgramFile[] = "KestrixBridge.exe";
 
 class BridgeProcess {
@@ -40,16 +42,16 @@ public:
   std::string ErrorOutput() const;
   DWORD ProcessId() const { return processId; }
   DWORD MainThreadId() const { return threadId; }
-  HANDLE Process() const { return process; }
+  HANDLE Process() const { return process.get(); }
 
 private:
   bool ReadExactly(char* buffer, size_t size, DWORD timeoutMs);
 
-  HANDLE process = nullptr;
+  KernelHandle process;
   DWORD processId = 0;
   DWORD threadId = 0;
-  HANDLE input = nullptr;   // our end of its standard input
-  HANDLE output = nullptr;  // our end of its standard output
+  KernelHandle input;   // our end of its standard input
+  KernelHandle output;  // our end of its standard output
   std::string errorPath;
   std::string received;  // read from its output, not yet taken
 };

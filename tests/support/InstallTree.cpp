@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/StdioFile.h"
+#include "base/WinOwners.h"
+
 void RemoveFolderTree(const std::string& folder) {
   WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
+  FindHandle search(FindFirstFileA((folder + "*").c_str(), &entry));
+  if (search) {
     do {
       std::string name = entry.cFileName;
       if (name == "." || name == "..") continue;
@@ -17,8 +20,8 @@ void RemoveFolderTree(const std::string& folder) {
         RemoveFolderTree(path + "\\");
       else
         DeleteFileA(path.c_str());
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &entry));
+    search.reset();  // before the folder goes
   }
   RemoveDirectoryA(folder.c_str());
 }
@@ -62,31 +65,28 @@ bool InstallTree::Write(const std::string& relative, const std::string& bytes) c
 }
 
 std::string InstallTree::Read(const std::string& relative) const {
-  FILE* file = fopen((root + relative).c_str(), "rb");
+  StdioFile file(fopen((root + relative).c_str(), "rb"));
   if (!file) return "";
   std::string bytes;
   char chunk[4096];
   size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-  fclose(file);
+  while ((n = fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, n);
   return bytes;
 }
 
 bool InstallTree::SetPathValue(const std::string& text) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr))
+  RegistryKey key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr))
     return false;
-  LONG rc = RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+  LONG rc = RegSetValueExA(key.get(), "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                            DWORD(text.size() + 1));
-  RegCloseKey(key);
   return rc == ERROR_SUCCESS;
 }
 
 void InstallTree::RemovePathValue() {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_WRITE, &key)) return;
-  RegDeleteValueA(key, "Path");
-  RegCloseKey(key);
+  RegistryKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, KEY_WRITE, key.put())) return;
+  RegDeleteValueA(key.get(), "Path");
 }
 
 void InstallTree::WriteStandardFiles(int show, int delay) const {

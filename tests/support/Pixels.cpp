@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/WinOwners.h"
+
 static Picture Capture(HDC source, int x, int y, int width, int height) {
   Picture picture;
   if (width <= 0 || height <= 0) return picture;
@@ -13,39 +15,32 @@ static Picture Capture(HDC source, int x, int y, int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  BitmapHandle section(CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!section) return picture;
-  HDC memory = CreateCompatibleDC(source);
-  HGDIOBJ previous = SelectObject(memory, section);
-  BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
+  MemoryDC memory(source);
+  SelectedObject selected(memory.get(), section.get());
+  BitBlt(memory.get(), 0, 0, width, height, source, x, y, SRCCOPY);
   GdiFlush();
   picture.width = width;
   picture.height = height;
   const uint32_t* row = static_cast<const uint32_t*>(bits);
   picture.pixels.assign(row, row + size_t(width) * height);
   for (uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
-  SelectObject(memory, previous);
-  DeleteDC(memory);
-  DeleteObject(section);
   return picture;
 }
 
 Picture CaptureWindow(HWND window) {
   RECT client;
   if (!GetClientRect(window, &client)) return {};
-  HDC dc = GetDC(window);
-  if (!dc) return {};
-  Picture picture = Capture(dc, 0, 0, client.right, client.bottom);
-  ReleaseDC(window, dc);
-  return picture;
+  WindowDC dc(window);
+  if (!dc.get()) return {};
+  return Capture(dc.get(), 0, 0, client.right, client.bottom);
 }
 
 Picture CaptureScreen(const RECT& area) {
-  HDC dc = GetDC(nullptr);
-  if (!dc) return {};
-  Picture picture = Capture(dc, area.left, area.top, area.right - area.left, area.bottom - area.top);
-  ReleaseDC(nullptr, dc);
-  return picture;
+  WindowDC dc(nullptr);
+  if (!dc.get()) return {};
+  return Capture(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 static uint32_t Crc32(const std::string& bytes, size_t from) {

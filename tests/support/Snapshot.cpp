@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/WinOwners.h"
+
 namespace {
 
 // Registry key names are at most 255 characters, value names 16383.
@@ -58,31 +60,29 @@ void AddKey(HKEY key, const std::string& name, Snapshot* snapshot) {
   for (DWORD i = 0;; ++i) {
     DWORD size = kKeyNameLimit;
     if (RegEnumKeyExW(key, i, subkey, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    HKEY child = nullptr;
-    if (RegOpenKeyExW(key, subkey, 0, KEY_READ, &child) != ERROR_SUCCESS) {
+    RegistryKey child;
+    if (RegOpenKeyExW(key, subkey, 0, KEY_READ, child.put()) != ERROR_SUCCESS) {
       (*snapshot)[name + "\\" + Utf8(subkey) + "\\"] = "key (cannot be opened)";
       continue;
     }
-    AddKey(child, name + "\\" + Utf8(subkey), snapshot);
-    RegCloseKey(child);
+    AddKey(child.get(), name + "\\" + Utf8(subkey), snapshot);
   }
 }
 
 }  // namespace
 
 void AddRegistryTree(HKEY root, const char* rootName, const std::wstring& path, Snapshot* snapshot) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-  AddKey(key, std::string(rootName) + (path.empty() ? "" : "\\" + Utf8(path)), snapshot);
-  RegCloseKey(key);
+  RegistryKey key;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+  AddKey(key.get(), std::string(rootName) + (path.empty() ? "" : "\\" + Utf8(path)), snapshot);
 }
 
 void AddFolderTree(const std::wstring& folder, Snapshot* snapshot) {
   if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   (*snapshot)[Utf8(folder)] = "folder";
   WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
+  FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+  if (!search) return;
   do {
     std::wstring name = entry.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -99,8 +99,7 @@ void AddFolderTree(const std::wstring& folder, Snapshot* snapshot) {
         (ULONGLONG(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime;
     (*snapshot)[Utf8(folder + name)] =
         "file of " + std::to_string(size) + " bytes, written " + std::to_string(written);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &entry));
 }
 
 std::string Differences(const Snapshot& before, const Snapshot& after) {

@@ -8,20 +8,15 @@ static Proc ProcAddress(HMODULE module, const char* name) {
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 StandInAgentHandle::StandInAgentHandle() {
-  module = LoadLibraryA((ProgramFolder() + "KestrixTestAgent.dll").c_str());
+  module.reset(LoadLibraryA((ProgramFolder() + "KestrixTestAgent.dll").c_str()));
   if (!module) return;
-  reset = ProcAddress<StandInAgentResetProc>(module, "StandInAgentReset");
-  fail = ProcAddress<StandInAgentFailProc>(module, "StandInAgentFail");
-  journal = ProcAddress<StandInAgentJournalProc>(module, "StandInAgentJournal");
-  quiet = ProcAddress<StandInAgentQuietProc>(module, "StandInAgentQuiet");
-  duringQueueTask = ProcAddress<StandInAgentDuringQueueTaskProc>(module, "StandInAgentDuringQueueTask");
+  reset = ProcAddress<StandInAgentResetProc>(module.get(), "StandInAgentReset");
+  fail = ProcAddress<StandInAgentFailProc>(module.get(), "StandInAgentFail");
+  journal = ProcAddress<StandInAgentJournalProc>(module.get(), "StandInAgentJournal");
+  quiet = ProcAddress<StandInAgentQuietProc>(module.get(), "StandInAgentQuiet");
+  duringQueueTask = ProcAddress<StandInAgentDuringQueueTaskProc>(module.get(), "StandInAgentDuringQueueTask");
   Register();
   Reset();
-}
-
-StandInAgentHandle::~StandInAgentHandle() {
-  if (module) FreeLibrary(module);
-  module = nullptr;
 }
 
 void StandInAgentHandle::Reset() {
@@ -41,12 +36,12 @@ void StandInAgentHandle::DuringQueueTask(void (*work)(void*), void* context) {
 }
 
 bool StandInAgentHandle::Register() {
-  auto proc = ProcAddress<DllRegisterServerProc>(module, "DllRegisterServer");
+  auto proc = ProcAddress<DllRegisterServerProc>(module.get(), "DllRegisterServer");
   return proc && SUCCEEDED(proc());
 }
 
 void StandInAgentHandle::Unregister() {
-  auto proc = ProcAddress<DllRegisterServerProc>(module, "DllUnregisterServer");
+  auto proc = ProcAddress<DllRegisterServerProc>(module.get(), "DllUnregisterServer");
   if (proc) proc();
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/WinOwners.h"
 #include "host/ProgramFolder.h"
 #include "tests/agent/StandInAgent.h"
 #include "xpcom/nsCore.h"
@@ -43,8 +44,7 @@ public:
 class StandInAgentHandle {
 public:
   StandInAgentHandle();
-  ~StandInAgentHandle();
-  bool Loaded() const { return module != nullptr; }
+  bool Loaded() const { return module.get() != nullptr; }
   void Reset();
   void Fail(int failure, int k = 0);
   // Keeps no journal while quiet (Reset ends it).
@@ -56,7 +56,7 @@ public:
   std::wstring Journal() const;
 
 private:
-  HMODULE module = nullptr;
+  LibraryHandle module;
   StandInAgentResetProc reset = nullptr;
   StandInAgentFailProc fail = nullptr;
   StandInAgentJournalProc journal = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/WinOwners.h"
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
@@ -77,15 +78,14 @@ std::string Queued(const std::string& url, const std::string& comment, const std
 }
 
 std::string ReadFileText(const std::string& path) {
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              0, nullptr));
+  if (!file) return std::string();
   std::string text;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  CloseHandle(file);
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
   return text;
 }
 
@@ -569,23 +569,23 @@ TEST(BridgeText, Utf8BecomesUtf16OnlyWhenItIsUtf8) {
 
 // The default value of a host key, or "<no key>".
 std::wstring HostKeyValue(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return L"<no key>";
+  RegistryKey key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+    return L"<no key>";
   wchar_t value[1024] = {};
   DWORD size = sizeof value - sizeof(wchar_t), type = 0;
-  LONG rv = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
+  LONG rv = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   if (rv != ERROR_SUCCESS || type != REG_SZ) return L"<no text>";
   return value;
 }
 
 void SetHostKeyValue(const char* path, const std::wstring& value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+  RegistryKey key;
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr),
+      ERROR_SUCCESS);
+  RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  DWORD((value.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
 }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
@@ -652,10 +652,9 @@ TEST(BridgeRegistration, RegisterWritesManifestsAndKeysAndUnregisterTakesThemAwa
     EXPECT_EQ(HostKeyValue(key), L"<no key>");
     std::string parentPath(key);
     parentPath.erase(parentPath.rfind('\\'));
-    HKEY parent = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, parentPath.c_str(), 0, KEY_READ, &parent), ERROR_SUCCESS)
+    RegistryKey parent;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, parentPath.c_str(), 0, KEY_READ, parent.put()), ERROR_SUCCESS)
         << "only the host's own key goes";
-    if (parent) RegCloseKey(parent);
   }
 
   // Nothing left to remove is no failure.

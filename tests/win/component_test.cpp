@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/WinOwners.h"
 #include "component/CallBuffer.h"
 #include "component/KestrixComponent.h"
 #include "tests/support/CodePageRun.h"
@@ -55,8 +56,8 @@ TEST_F(ComponentTest, BothInterfacesGiveTheSamePointerAndCount) {
 // The bar's window, which construction makes and destruction frees, shows
 // from outside when the object is taken down.
 TEST(ComponentLifetime, OnlyTheLastReleaseDestroysAndAnswersZero) {
-  HMODULE library = LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str());
-  ASSERT_NE(library, nullptr);
+  LibraryHandle library(LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str()));
+  ASSERT_NE(library.get(), nullptr);
   {
     WindowWatch watch;
     ASSERT_TRUE(watch.Watching());
@@ -72,7 +73,6 @@ TEST(ComponentLifetime, OnlyTheLastReleaseDestroysAndAnswersZero) {
     EXPECT_FALSE(IsWindow(bar));
     EXPECT_EQ(watch.Destroyed(), watch.Created());
   }
-  FreeLibrary(library);
 }
 
 TEST_F(ComponentTest, CheckElementOffersMediaAndLeavesOtherElementsAlone) {
@@ -297,8 +297,8 @@ class AnchorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     // Loaded, so that the bar's resources are found and arming takes the offsets.
-    library = LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str());
-    ASSERT_NE(library, nullptr);
+    library.reset(LoadLibraryA((ProgramFolder() + "KestrixComponent.dll").c_str()));
+    ASSERT_NE(library.get(), nullptr);
     install.WriteStandardFiles(1, 500);
     install.Write("Program\\SpecialSite.ini", kRules);
     ASSERT_TRUE(install.PointRegistryHere());
@@ -308,11 +308,8 @@ protected:
     component->AddRef();
     return component;
   }
-  void TearDown() override {
-    if (library) FreeLibrary(library);
-    library = nullptr;
-  }
-  HMODULE library = nullptr;
+  void TearDown() override { library.reset(); }
+  LibraryHandle library;
   InstallTree install;
 };
 

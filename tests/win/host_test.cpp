@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/WinOwners.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "xpcom/FrozenFunctions.h"
@@ -22,16 +23,12 @@ public:
   ShippedXpcom() : module(LoadLibraryA(PathBesideProgram(kXpcomLibraryFile).c_str())) {
     if (module)
       getFrozenFunctions = reinterpret_cast<GetFrozenFunctionsProc>(
-          reinterpret_cast<void*>(GetProcAddress(module, kGetFrozenFunctionsName)));
-  }
-  ~ShippedXpcom() {
-    if (module) FreeLibrary(module);
-    module = nullptr;
+          reinterpret_cast<void*>(GetProcAddress(module.get(), kGetFrozenFunctionsName)));
   }
   GetFrozenFunctionsProc getFrozenFunctions = nullptr;
 
 private:
-  HMODULE module;
+  LibraryHandle module;
 };
 
 TEST(XpcomLibrary, FillsAsMuchOfTheTableAsTheCallerHasRoomFor) {

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/WinOwners.h"
 #include "component/KestrixComponent.h"
 #include "install/InstallDirectory.h"
+#include "install/SiteRulesPath.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleList.h"
-#include "siterules/SiteRulesPath.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
 #include "tests/support/InstallTree.h"
@@ -18,12 +19,11 @@
 namespace {
 
 bool SetRawPathValue(DWORD type, const std::string& bytes) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr))
+  RegistryKey key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr))
     return false;
-  LONG rc =
-      RegSetValueExA(key, "Path", 0, type, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()));
-  RegCloseKey(key);
+  LONG rc = RegSetValueExA(key.get(), "Path", 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                           DWORD(bytes.size()));
   return rc == ERROR_SUCCESS;
 }
 
@@ -93,12 +93,11 @@ TEST(ReadInstallDirectory, KeepsThePartUpToTheLastBackslash) {
 }
 
 bool SetWidePathValue(const std::u16string& text) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr))
+  RegistryKey key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr))
     return false;
-  LONG rc = RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+  LONG rc = RegSetValueExW(key.get(), L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                            DWORD((text.size() + 1) * sizeof(char16_t)));
-  RegCloseKey(key);
   return rc == ERROR_SUCCESS;
 }
 
@@ -145,30 +144,6 @@ TEST(ReadInstallDirectory, FailsWithoutValueOrKey) {
   EXPECT_FALSE(ReadInstallDirectoryText(installDir, SystemCodePage()));
   EXPECT_STREQ(installDir, "");
   EXPECT_EQ(Construct().installDir, "");
-}
-
-TEST(ComposePath, RefusesWhatDoesNotFitWithItsTerminator) {
-  struct Row {
-    size_t directoryLength;
-    const char* suffix;
-    bool fits;
-  } rows[] = {
-      {0, "UserConfig.ini", true},
-      {245, "UserConfig.ini", true},
-      {246, "UserConfig.ini", false},
-      {248, "Kestrix.exe", true},
-      {249, "Kestrix.exe", false},
-      {236, "Program\\SpecialSite.ini", true},
-      {237, "Program\\SpecialSite.ini", false},
-  };
-  for (const Row& row : rows) {
-    std::string directory(row.directoryLength, 'd');
-    SCOPED_TRACE(std::to_string(row.directoryLength) + " + " + row.suffix);
-    char path[kPathSize];
-    memset(path, 'x', sizeof path);
-    EXPECT_EQ(ComposePath(path, directory.c_str(), row.suffix), row.fits);
-    EXPECT_EQ(std::string(path), row.fits ? directory + row.suffix : "");
-  }
 }
 
 TEST(PathExists, TellsFilesFromDirectories) {

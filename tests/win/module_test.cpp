@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/WinOwners.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "tests/host/StandInXpcom.h"
@@ -35,15 +36,11 @@ Proc ProcAddress(HMODULE module, const char* name) {
 class StandInXpcom {
 public:
   StandInXpcom() : module(LoadLibraryA(XpcomPath().c_str())) {
-    reset = ProcAddress<StandInXpcomResetProc>(module, "StandInXpcomReset");
-    fail = ProcAddress<StandInXpcomFailProc>(module, "StandInXpcomFail");
-    calls = ProcAddress<StandInXpcomCallsProc>(module, "StandInXpcomCalls");
-    lastPath = ProcAddress<StandInXpcomLastPathProc>(module, "StandInXpcomLastPath");
+    reset = ProcAddress<StandInXpcomResetProc>(module.get(), "StandInXpcomReset");
+    fail = ProcAddress<StandInXpcomFailProc>(module.get(), "StandInXpcomFail");
+    calls = ProcAddress<StandInXpcomCallsProc>(module.get(), "StandInXpcomCalls");
+    lastPath = ProcAddress<StandInXpcomLastPathProc>(module.get(), "StandInXpcomLastPath");
     if (reset) reset();
-  }
-  ~StandInXpcom() {
-    if (module) FreeLibrary(module);
-    module = nullptr;
   }
   bool Loaded() const { return reset && fail && calls && lastPath; }
   void Reset() { reset(); }
@@ -52,7 +49,7 @@ public:
   std::string LastPath() { return lastPath(); }
 
 private:
-  HMODULE module;
+  LibraryHandle module;
   StandInXpcomResetProc reset = nullptr;
   StandInXpcomFailProc fail = nullptr;
   StandInXpcomCallsProc calls = nullptr;
@@ -310,10 +307,9 @@ public:
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     path = std::string(folder) + "KestrixNotALibrary.dll";
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
-    WriteFile(file, "not a library", 13, &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), "not a library", 13, &written, nullptr);
   }
   ~NotALibrary() { DeleteFileA(path.c_str()); }
   std::string path;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/UniqueAny.h"
+#include "base/WinOwners.h"
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
@@ -88,13 +90,13 @@ std::wstring Widen(const std::string& ansi) {
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string FileBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  FileHandle file(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return "<missing>";
   std::string bytes;
   char buffer[65536];
   DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
   return bytes;
 }
 
@@ -116,10 +118,8 @@ std::string FileVersion(const std::string& path) {
 }
 
 bool KeyExists(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  RegistryKey key;
+  return RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, key.put()) == ERROR_SUCCESS;
 }
 
 // A text value under HKEY_CURRENT_USER (name nullptr: the default value);
@@ -127,10 +127,10 @@ bool KeyExists(const char* path) {
 std::string ReadText(const char* path, const char* name) {
   char text[1024] = {};
   DWORD size = sizeof text - 1, type = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "<missing>";
-  LONG rv = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(key);
+  RegistryKey key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+    return "<missing>";
+  LONG rv = RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
   if (rv != ERROR_SUCCESS || type != REG_SZ) return "<missing>";
   return text;
 }
@@ -145,40 +145,43 @@ struct PackageFacts {
   int wordCount = 0;
 };
 
+using MsiHandle = UniqueAny<MSIHANDLE, MsiCloseHandle>;
+
 std::string PropertyOf(MSIHANDLE database, const char* name) {
   std::string query = std::string("SELECT `Value` FROM `Property` WHERE `Property`='") + name + "'";
-  MSIHANDLE view = 0, record = 0;
+  MsiHandle view;
   std::string value;
-  if (MsiDatabaseOpenViewA(database, query.c_str(), &view) != ERROR_SUCCESS) return value;
-  if (MsiViewExecute(view, 0) == ERROR_SUCCESS && MsiViewFetch(view, &record) == ERROR_SUCCESS) {
+  if (MsiDatabaseOpenViewA(database, query.c_str(), view.put()) != ERROR_SUCCESS) return value;
+  MsiHandle record;
+  if (MsiViewExecute(view.get(), 0) == ERROR_SUCCESS &&
+      MsiViewFetch(view.get(), record.put()) == ERROR_SUCCESS) {
     char text[256] = {};
     DWORD size = sizeof text;
-    if (MsiRecordGetStringA(record, 1, text, &size) == ERROR_SUCCESS) value = text;
-    MsiCloseHandle(record);
+    if (MsiRecordGetStringA(record.get(), 1, text, &size) == ERROR_SUCCESS) value = text;
   }
-  MsiViewClose(view);
-  MsiCloseHandle(view);
+  record.reset();
+  MsiViewClose(view.get());
   return value;
 }
 
 PackageFacts ReadPackage(const std::string& path) {
   PackageFacts facts;
-  MSIHANDLE database = 0;
-  if (MsiOpenDatabaseA(path.c_str(), MSIDBOPEN_READONLY, &database) != ERROR_SUCCESS) return facts;
-  facts.productCode = PropertyOf(database, "ProductCode");
-  facts.upgradeCode = PropertyOf(database, "UpgradeCode");
-  facts.version = PropertyOf(database, "ProductVersion");
-  facts.allUsers = PropertyOf(database, "ALLUSERS");
-  MSIHANDLE summary = 0;
-  if (MsiGetSummaryInformationA(database, nullptr, 0, &summary) == ERROR_SUCCESS) {
+  MsiHandle database;
+  if (MsiOpenDatabaseA(path.c_str(), MSIDBOPEN_READONLY, database.put()) != ERROR_SUCCESS) return facts;
+  facts.productCode = PropertyOf(database.get(), "ProductCode");
+  facts.upgradeCode = PropertyOf(database.get(), "UpgradeCode");
+  facts.version = PropertyOf(database.get(), "ProductVersion");
+  facts.allUsers = PropertyOf(database.get(), "ALLUSERS");
+  MsiHandle summary;
+  if (MsiGetSummaryInformationA(database.get(), nullptr, 0, summary.put()) == ERROR_SUCCESS) {
     UINT type = 0;
     INT value = 0;
-    if (MsiSummaryInfoGetPropertyA(summary, kWordCountProperty, &type, &value, nullptr, nullptr, nullptr) ==
-        ERROR_SUCCESS)
+    if (MsiSummaryInfoGetPropertyA(summary.get(), kWordCountProperty, &type, &value, nullptr, nullptr,
+                                   nullptr) == ERROR_SUCCESS)
       facts.wordCount = value;
-    MsiCloseHandle(summary);
   }
-  MsiCloseHandle(database);
+  summary.reset();
+  database.reset();
   facts.read = !facts.productCode.empty() && !facts.upgradeCode.empty();
   return facts;
 }
@@ -232,11 +235,10 @@ bool CreateKeyRemembering(const std::string& path, std::vector<std::string>* cre
   for (size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
     std::string part = path.substr(0, end);
     if (!KeyExists(part.c_str())) {
-      HKEY key = nullptr;
-      if (RegCreateKeyExA(HKEY_CURRENT_USER, part.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr) !=
-          ERROR_SUCCESS)
+      RegistryKey key;
+      if (RegCreateKeyExA(HKEY_CURRENT_USER, part.c_str(), 0, nullptr, 0, KEY_READ, nullptr, key.put(),
+                          nullptr) != ERROR_SUCCESS)
         return false;
-      RegCloseKey(key);
       created->push_back(part);
     }
     if (end == std::string::npos) return true;
@@ -478,10 +480,9 @@ TEST_F(PackageTest, UninstallLeavesNothingOfOursAndTouchesNothingElse) {
     if (row.neighbour) {
       CreateDirectoryA((LocalAppData() + kProgramsFolder).c_str(), nullptr);
       CreateDirectoryA(neighbour.c_str(), nullptr);
-      HANDLE file =
-          CreateFileA((neighbour + "tool.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      ASSERT_NE(file, INVALID_HANDLE_VALUE);
-      CloseHandle(file);
+      FileHandle file(CreateFileA((neighbour + "tool.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  0, nullptr));
+      ASSERT_TRUE(file);
       for (const std::string& path : neighbourKeys) {
         ASSERT_TRUE(CreateKeyRemembering(path, &createdKeys)) << path;
         ASSERT_EQ(RegSetValueA(HKEY_CURRENT_USER, path.c_str(), REG_SZ, "C:\\tool.json", 12), ERROR_SUCCESS);

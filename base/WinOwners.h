@@ -1,9 +1,26 @@
 // Owners of Windows resources that a step holds for its own length: each
-// frees on every path out and is reset to none.
+// frees on every path out and is reset to none. Windows only.
 #pragma once
 
 #include <windows.h>
 #include <oleauto.h>
+
+#include <utility>
+
+#include "base/UniqueAny.h"
+
+inline HANDLE InvalidHandle() { return INVALID_HANDLE_VALUE; }
+
+using Bstr = UniqueAny<BSTR, SysFreeString>;
+using RegistryKey = UniqueAny<HKEY, RegCloseKey>;
+// A library loaded with LoadLibraryA.
+using LibraryHandle = UniqueAny<HMODULE, FreeLibrary>;
+// A process, thread or event: none is nullptr.
+using KernelHandle = UniqueAny<HANDLE, CloseHandle>;
+// A file or pipe from CreateFile: none is INVALID_HANDLE_VALUE.
+using FileHandle = UniqueAny<HANDLE, CloseHandle, InvalidHandle>;
+using FindHandle = UniqueAny<HANDLE, FindClose, InvalidHandle>;
+using BitmapHandle = UniqueAny<HBITMAP, DeleteObject>;
 
 template <typename Interface>
 class ComPtr {
@@ -12,6 +29,14 @@ public:
   ~ComPtr() { reset(); }
   ComPtr(const ComPtr&) = delete;
   ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& other) : pointer(std::exchange(other.pointer, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) {
+    if (this != &other) {
+      reset();
+      pointer = std::exchange(other.pointer, nullptr);
+    }
+    return *this;
+  }
 
   Interface* get() const { return pointer; }
   Interface* operator->() const { return pointer; }
@@ -30,26 +55,8 @@ private:
   Interface* pointer = nullptr;
 };
 
-class Bstr {
-public:
-  Bstr() = default;
-  explicit Bstr(BSTR text) : text(text) {}
-  ~Bstr() { reset(); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-
-  BSTR get() const { return text; }
-  void reset() {
-    if (text) SysFreeString(text);
-    text = nullptr;
-  }
-
-private:
-  BSTR text = nullptr;
-};
-
-class WindowDC {
-public:
+// A window's DC from GetDC, released to that window.
+struct WindowDC {
   explicit WindowDC(HWND window) : window(window), dc(GetDC(window)) {}
   ~WindowDC() {
     if (dc) ReleaseDC(window, dc);
@@ -59,13 +66,12 @@ public:
   WindowDC& operator=(const WindowDC&) = delete;
   HDC get() const { return dc; }
 
-private:
   HWND window;
   HDC dc;
 };
 
-class MemoryDC {
-public:
+// A memory DC compatible with reference (none: the screen's).
+struct MemoryDC {
   explicit MemoryDC(HDC reference) : dc(CreateCompatibleDC(reference)) {}
   ~MemoryDC() {
     if (dc) DeleteDC(dc);
@@ -75,13 +81,11 @@ public:
   MemoryDC& operator=(const MemoryDC&) = delete;
   HDC get() const { return dc; }
 
-private:
   HDC dc;
 };
 
 // Selects an object into a DC and puts the previous one back.
-class SelectedObject {
-public:
+struct SelectedObject {
   SelectedObject(HDC dc, HGDIOBJ object) : dc(dc), previous(dc ? SelectObject(dc, object) : nullptr) {}
   ~SelectedObject() {
     if (dc && previous) SelectObject(dc, previous);
@@ -90,66 +94,16 @@ public:
   SelectedObject(const SelectedObject&) = delete;
   SelectedObject& operator=(const SelectedObject&) = delete;
 
-private:
   HDC dc;
   HGDIOBJ previous;
 };
 
-class RegistryKey {
-public:
-  RegistryKey() = default;
-  ~RegistryKey() { reset(); }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-
-  HKEY get() const { return key; }
-  // Place for an out parameter; closes what was held first.
-  HKEY* put() {
-    reset();
-    return &key;
-  }
-  void reset() {
-    if (key) RegCloseKey(key);
-    key = nullptr;
-  }
-
-private:
-  HKEY key = nullptr;
-};
-
 // Holds a critical section for its scope.
-class LockHolder {
-public:
+struct LockHolder {
   explicit LockHolder(CRITICAL_SECTION* section) : section(section) { EnterCriticalSection(section); }
   ~LockHolder() { LeaveCriticalSection(section); }
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
 
-private:
   CRITICAL_SECTION* section;
-};
-
-// A library loaded with LoadLibraryA, freed with its owner.
-class LibraryHandle {
-public:
-  LibraryHandle() = default;
-  explicit LibraryHandle(HMODULE module) : module(module) {}
-  ~LibraryHandle() { reset(); }
-  LibraryHandle(const LibraryHandle&) = delete;
-  LibraryHandle& operator=(const LibraryHandle&) = delete;
-
-  HMODULE get() const { return module; }
-  // Takes over another owner's library, freeing the one held first.
-  void adopt(LibraryHandle& other) {
-    reset();
-    module = other.module;
-    other.module = nullptr;
-  }
-  void reset() {
-    if (module) FreeLibrary(module);
-    module = nullptr;
-  }
-
-private:
-  HMODULE module = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "siterules/SiteRulesPath.h"
+#include "install/SiteRulesPath.h"
 
 #include "install/InstallDirectory.h"
 #include "recognition/SystemCodePage.h"
