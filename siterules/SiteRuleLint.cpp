@@ -18,7 +18,6 @@ constexpr size_t kLineLimit = 1023;
 constexpr size_t kQuotedLimit = 40;  // longer texts are shortened in messages
 constexpr size_t kShowPositionKey = kMatchListCount;
 constexpr size_t kSingleKeyCount = kSiteRuleKeyCount - kMatchListCount;
-constexpr int32_t kPresetOffset = 5;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsNameCharacter(char c) {
