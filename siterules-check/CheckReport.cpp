@@ -54,14 +54,15 @@ std::string JsonList(const std::vector<std::string>& entries) {
 
 // Why a condition failed, in words.
 std::string Reason(const RuleVerdict& rule) {
-  const char* url = rule.condition < 4 ? "the page URL" : "the link";
-  switch (rule.condition % 4) {
-    case 0:
+  const MatchListField& field = kMatchListFields[rule.condition];
+  const char* url = field.page ? "the page URL" : "the link";
+  switch (field.test) {
+    case MatchTest::kAny:
       if (rule.entries.size() == 1) return QuotedList(rule.entries) + " does not occur in " + url;
       return "none of " + QuotedList(rule.entries) + " occurs in " + url;
-    case 1:
+    case MatchTest::kAll:
       return QuotedList(rule.entries) + " does not occur in " + url;
-    case 2:
+    case MatchTest::kNone:
       return QuotedList(rule.entries) + " occurs in " + url;
     default:
       return std::string("every entry occurs in ") + url + ": " + QuotedList(rule.entries);
@@ -70,8 +71,16 @@ std::string Reason(const RuleVerdict& rule) {
 
 // The name other tools see for a condition's failure.
 const char* TestName(size_t condition) {
-  static const char* const kNames[] = {"none occurs", "one does not occur", "one occurs", "all occur"};
-  return kNames[condition % 4];
+  switch (kMatchListFields[condition].test) {
+    case MatchTest::kAny:
+      return "none occurs";
+    case MatchTest::kAll:
+      return "one does not occur";
+    case MatchTest::kNone:
+      return "one occurs";
+    default:
+      return "all occur";
+  }
 }
 
 const char* OutcomeName(RuleOutcome outcome) {

@@ -31,7 +31,7 @@ void JudgeRules(uint32_t set, const std::vector<size_t>& lines, Explanation* exp
   for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next) {
     if (rule->set != set) continue;
     RuleVerdict verdict = {
-        rule->name, index < lines.size() ? lines[index] : 0, RuleOutcome::kNotLookedAt, 0, {}};
+        rule->name, index < lines.size() ? lines[index] : 0, RuleOutcome::kNotLookedAt, kPageIncludeOne, {}};
     ++index;
     if (!matched) {
       SiteRuleEvaluation evaluation =

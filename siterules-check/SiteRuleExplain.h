@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognition/CodePage.h"
+#include "siterules/SiteRuleList.h"
 
 enum class RuleOutcome { kFails, kMatches, kNotLookedAt };
 
@@ -16,7 +17,7 @@ struct RuleVerdict {
   std::string name;
   size_t line;  // of its section header
   RuleOutcome outcome;
-  size_t condition;  // kFails: which, as in kMatchListFields
+  MatchCondition condition;  // kFails: which
   // kFails: the entry that occurred (ExcludeOne) or did not (IncludeAll),
   // else the whole list (none occurred, or all did).
   std::vector<std::string> entries;

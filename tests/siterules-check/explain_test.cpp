@@ -132,7 +132,7 @@ TEST(CheckReport, SaysWhatTheMarkupGave) {
   admitted.page = "http://p/";
   admitted.fromMarkup = admitted.anchor = admitted.admitted = true;
   admitted.link = "http://l/a.zip";
-  admitted.rules = {{"zips", 3, RuleOutcome::kMatches, 0, {}}};
+  admitted.rules = {{"zips", 3, RuleOutcome::kMatches, kPageIncludeOne, {}}};
   admitted.showPosition = "12,-3";
   admitted.x = 12;
   admitted.y = -3;
@@ -142,7 +142,7 @@ TEST(CheckReport, SaysWhatTheMarkupGave) {
   media.page = "http://p/dl/";
   media.fromMarkup = media.anchor = media.mediaTried = media.media = true;
   media.link = "song.mp3";
-  media.rules = {{"zips", 3, RuleOutcome::kFails, 4, {".zip"}}};
+  media.rules = {{"zips", 3, RuleOutcome::kFails, kLinkIncludeOne, {".zip"}}};
   media.mediaUrl = "http://p/dl/song.mp3";
 
   struct Row {
