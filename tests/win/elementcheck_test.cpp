@@ -110,7 +110,9 @@ TEST_F(ElementCheckTest, TheComponentDoesWhatTheCheckerSaysForEveryLink) {
     EXPECT_EQ(link.refused, anchor.refused);
     EXPECT_EQ(link.x, anchor.x);
     EXPECT_EQ(link.y, anchor.y);
-    if (link.admitted) EXPECT_EQ(link.pendingTaskList, anchor.pendingTaskList);
+    if (link.admitted) {
+      EXPECT_EQ(link.pendingTaskList, anchor.pendingTaskList);
+    }
   }
 }
 
