@@ -4,13 +4,10 @@
 #include <new>
 
 #include "component/CallBuffer.h"
+#include "elementcheck/ElementCheck.h"
 #include "handoff/AgentHandOff.h"
-#include "recognition/AnchorLink.h"
-#include "recognition/ByteScan.h"
-#include "recognition/MediaLink.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleList.h"
-#include "siterules/SiteRuleMatch.h"
 
 KestrixComponent::KestrixComponent() {
   InitializeCriticalSection(&showDelayLock);
@@ -70,37 +67,12 @@ nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, cons
   if (!text.get()) return NS_OK;
   size_t converted = 0;
   if (!ConvertToAnsi(markup, codePage, text.get(), markupSize, &converted)) return NS_OK;
-  // The text ends at its first zero byte, which only a U+0000 in the markup makes.
-  const char* zero = FindByte(text.get(), converted, '\0');
-  size_t textLength = zero ? size_t(zero - text.get()) : converted;
 
-  HeapText link = FindAnchorLink(codePage, text.get(), textLength);
-  if (link) {
-    int32_t x = kDefaultOffset;
-    int32_t y = kDefaultOffset;
-    bool admitted = LookupShowPosition(page, link.get(), &x, &y);
-    if (admitted) {
-      char linkText[kLinkTextSize];
-      ExtractLinkText(codePage, text.get(), textLength, linkText, kLinkTextSize - 1);
-      bool written = WritePendingTaskList(pendingTaskList, page, link.get(), linkText);
-      if (!written) {
-        // The bar would hand over the element before this one.
-        DismissFloatBar();
-        return NS_OK;
-      }
-      ArmFloatBar(x, y);
-      return NS_OK;
-    }
-  }
-
-  char mediaUrl[kMediaUrlSize];
-  if (!ExtractMediaLink(page, text.get(), textLength, mediaUrl)) return NS_OK;
+  ElementDecision decision;
+  DecideElement(codePage, page, text.get(), converted, pendingTaskList, &decision);
   text.reset();
-  if (!WritePendingTaskList(pendingTaskList, page, mediaUrl, "")) {
-    DismissFloatBar();
-    return NS_OK;
-  }
-  ArmFloatBar(kDefaultOffset, kDefaultOffset);
+  if (decision.action == ElementAction::kArm) ArmFloatBar(decision.x, decision.y);
+  if (decision.action == ElementAction::kDismiss) DismissFloatBar();
   return NS_OK;
 }
 

@@ -26,11 +26,7 @@ public:
 };
 
 constexpr char kModuleFileName[] = "KestrixComponent.dll";
-constexpr size_t kPageUrlSize = 2048;
 constexpr size_t kCommitFlagSize = 100;
-constexpr size_t kLinkTextSize = 100;
-constexpr size_t kMediaUrlSize = 2048;
-constexpr int32_t kDefaultOffset = 5;
 
 class KestrixComponent final : public IKestrixComponent {
 public:

@@ -12,11 +12,9 @@
 
 #include <cstdint>
 
-class KestrixComponent;
+#include "resources/ResourceIds.h"
 
-constexpr int kFloatBarDialogId = 101;
-constexpr int kFloatBarMenuId = 102;
-constexpr int kDisableFloatBarCommand = 40001;
+class KestrixComponent;
 
 // wParam: timer identity; lParam: showDelaySerial at expiry.
 constexpr UINT kShowDelayElapsedMessage = WM_APP + 1;

@@ -29,10 +29,6 @@ constexpr size_t kRulesWithListTests = 2;
 // tried on a few, and every rule built costs more than the walk over it.
 constexpr size_t kRuleLimit = 8;
 constexpr size_t kPieceLimit = 1024;
-constexpr size_t kPageIncludeAll = 1;
-constexpr size_t kPageExcludeOne = 2;
-constexpr size_t kLinkIncludeAll = 5;
-constexpr size_t kLinkExcludeOne = 6;
 
 using Entries = std::vector<std::string_view>;
 

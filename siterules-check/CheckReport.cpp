@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "elementcheck/ElementCheck.h"
+#include "handoff/TaskList.h"
 #include "siterules/SiteRuleList.h"
 
 namespace {
@@ -52,14 +54,15 @@ std::string JsonList(const std::vector<std::string>& entries) {
 
 // Why a condition failed, in words.
 std::string Reason(const RuleVerdict& rule) {
-  const char* url = rule.condition < 4 ? "the page URL" : "the link";
-  switch (rule.condition % 4) {
-    case 0:
+  const MatchListField& field = kMatchListFields[rule.condition];
+  const char* url = field.page ? "the page URL" : "the link";
+  switch (field.test) {
+    case MatchTest::kAny:
       if (rule.entries.size() == 1) return QuotedList(rule.entries) + " does not occur in " + url;
       return "none of " + QuotedList(rule.entries) + " occurs in " + url;
-    case 1:
+    case MatchTest::kAll:
       return QuotedList(rule.entries) + " does not occur in " + url;
-    case 2:
+    case MatchTest::kNone:
       return QuotedList(rule.entries) + " occurs in " + url;
     default:
       return std::string("every entry occurs in ") + url + ": " + QuotedList(rule.entries);
@@ -68,8 +71,16 @@ std::string Reason(const RuleVerdict& rule) {
 
 // The name other tools see for a condition's failure.
 const char* TestName(size_t condition) {
-  static const char* const kNames[] = {"none occurs", "one does not occur", "one occurs", "all occur"};
-  return kNames[condition % 4];
+  switch (kMatchListFields[condition].test) {
+    case MatchTest::kAny:
+      return "none occurs";
+    case MatchTest::kAll:
+      return "one does not occur";
+    case MatchTest::kNone:
+      return "one occurs";
+    default:
+      return "all occur";
+  }
 }
 
 const char* OutcomeName(RuleOutcome outcome) {
@@ -106,8 +117,13 @@ void PrintLintJson(FILE* out, const char* file, const std::vector<SiteRuleFindin
 
 void PrintExplanation(FILE* out, const char* file, const Explanation& explanation) {
   fprintf(out, "page %s\n", Quoted(explanation.page).c_str());
-  if (explanation.ignored) {
+  if (explanation.ignored && !PageUrlFits(explanation.page.c_str()) && !explanation.page.empty()) {
+    fprintf(out, "page: the component does nothing with a page URL of more than %lu bytes\n",
+            (unsigned long)(kPageUrlSize - 1));
+  } else if (explanation.ignored && explanation.fromMarkup) {
     fprintf(out, "markup: the component does nothing with an empty page URL or markup\n");
+  } else if (explanation.ignored) {
+    fprintf(out, "page: the component does nothing with an empty page URL\n");
   } else if (explanation.fromMarkup && !explanation.anchor) {
     fprintf(out, "markup: no anchor with a link, so no rule is consulted\n");
   } else if (explanation.fromMarkup) {
@@ -127,6 +143,13 @@ void PrintExplanation(FILE* out, const char* file, const Explanation& explanatio
     else
       fprintf(out, "fails %s: %s\n", kMatchListFields[rule.condition].name, Reason(rule).c_str());
   }
+  if (explanation.refused) {
+    fprintf(out,
+            "admitted by [%s], but not offered: the pending task list would be longer than %lu bytes, "
+            "so the component takes its bar away\n",
+            explanation.rules[explanation.rule].name.c_str(), (unsigned long)(kPendingTaskListSize - 1));
+    return;
+  }
   if (explanation.admitted) {
     const RuleVerdict& rule = explanation.rules[explanation.rule];
     fprintf(out, "admitted by [%s] at offsets %d,%d (\"ShowPosition\" %s)\n", rule.name.c_str(),
@@ -134,14 +157,15 @@ void PrintExplanation(FILE* out, const char* file, const Explanation& explanatio
     if (explanation.fromMarkup) fprintf(out, "link text %s\n", Quoted(explanation.linkText).c_str());
     return;
   }
+  if (explanation.ignored) return;
   if (explanation.anchor)
     fprintf(out, "not admitted: %s\n",
             explanation.rules.empty() ? "the file holds no rule" : "no rule matches");
-  if (explanation.ignored) return;
   if (!explanation.mediaTried)
     fprintf(out, "media path: not tried without --markup\n");
   else if (explanation.media)
-    fprintf(out, "media path: %s is offered at offsets 5,5\n", Quoted(explanation.mediaUrl).c_str());
+    fprintf(out, "media path: %s is offered at offsets %d,%d\n", Quoted(explanation.mediaUrl).c_str(),
+            int(kPresetOffset), int(kPresetOffset));
   else
     fprintf(out, "media path: the markup names no media file, so nothing is offered\n");
 }
@@ -150,6 +174,8 @@ void PrintExplanationJson(FILE* out, const char* file, const Explanation& explan
   fprintf(out, "{\"file\": %s, \"page\": %s, ", Json(file).c_str(), Json(explanation.page).c_str());
   if (explanation.fromMarkup)
     fprintf(out, "\"markup\": %s, ", explanation.ignored ? "\"ignored\"" : "\"read\"");
+  else if (explanation.ignored)
+    fprintf(out, "\"ignored\": true, ");
   fprintf(out, "\"link\": %s,\n \"rules\": [", explanation.anchor ? Json(explanation.link).c_str() : "null");
   for (size_t i = 0; i < explanation.rules.size(); ++i) {
     const RuleVerdict& rule = explanation.rules[i];
@@ -162,8 +188,11 @@ void PrintExplanationJson(FILE* out, const char* file, const Explanation& explan
     fprintf(out, "}");
   }
   fprintf(out, "%s],\n \"admitted\": %s", explanation.rules.empty() ? "" : "\n",
-          explanation.admitted ? "true" : "false");
-  if (explanation.admitted) {
+          explanation.admitted && !explanation.refused ? "true" : "false");
+  if (explanation.refused) {
+    fprintf(out, ", \"rule\": %s, \"refused\": \"pending task list too long\"",
+            Json(explanation.rules[explanation.rule].name).c_str());
+  } else if (explanation.admitted) {
     fprintf(out, ", \"rule\": %s, \"showPosition\": %s, \"offsets\": [%d, %d]",
             Json(explanation.rules[explanation.rule].name).c_str(), Json(explanation.showPosition).c_str(),
             int(explanation.x), int(explanation.y));

@@ -2,16 +2,13 @@
 
 #include <cstring>
 
-#include "recognition/AnchorLink.h"
-#include "recognition/MediaLink.h"
+#include "elementcheck/ElementCheck.h"
+#include "handoff/TaskList.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
 
 namespace {
-
-constexpr size_t kLinkTextLimit = 99;
-constexpr size_t kMediaUrlSize = 2048;
 
 // Notes where each rule's header stands; the reading itself is the component's.
 class HeaderLines : public SiteRuleFileObserver {
@@ -34,7 +31,7 @@ void JudgeRules(uint32_t set, const std::vector<size_t>& lines, Explanation* exp
   for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next) {
     if (rule->set != set) continue;
     RuleVerdict verdict = {
-        rule->name, index < lines.size() ? lines[index] : 0, RuleOutcome::kNotLookedAt, 0, {}};
+        rule->name, index < lines.size() ? lines[index] : 0, RuleOutcome::kNotLookedAt, kPageIncludeOne, {}};
     ++index;
     if (!matched) {
       SiteRuleEvaluation evaluation =
@@ -55,12 +52,17 @@ void JudgeRules(uint32_t set, const std::vector<size_t>& lines, Explanation* exp
   }
 }
 
-void Verdict(const CodePage& codePage, const char* markup, Explanation* explanation) {
-  int32_t x = 5, y = 5;
-  explanation->admitted = LookupShowPosition(explanation->page.c_str(), explanation->link.c_str(), &x, &y);
-  if (!explanation->admitted) return;
-  explanation->x = x;
-  explanation->y = y;
+class AnchorLink : public ElementCheckObserver {
+public:
+  explicit AnchorLink(std::string* link) : link(link) {}
+  void OnAnchorLink(const char* found) override { *link = found; }
+
+private:
+  std::string* link;
+};
+
+// The rule that decided and its "ShowPosition", as the matcher gives them.
+void DecidingRule(Explanation* explanation) {
   for (size_t i = 0; i < explanation->rules.size(); ++i) {
     if (explanation->rules[i].outcome != RuleOutcome::kMatches) continue;
     explanation->rule = i;
@@ -71,17 +73,22 @@ void Verdict(const CodePage& codePage, const char* markup, Explanation* explanat
   if (MatchSiteRule(explanation->page.c_str(), explanation->link.c_str(), showPosition, takeMethod,
                     takeParameter, nameByComment))
     explanation->showPosition = showPosition;
-  if (!markup) return;
-  char linkText[kLinkTextLimit + 1];
-  if (ExtractLinkText(codePage, markup, strlen(markup), linkText, kLinkTextLimit))
-    explanation->linkText = linkText;
 }
 
-void MediaPath(const char* markup, Explanation* explanation) {
-  explanation->mediaTried = true;
-  char url[kMediaUrlSize];
-  explanation->media = ExtractMediaLink(explanation->page.c_str(), markup, strlen(markup), url);
-  if (explanation->media) explanation->mediaUrl = url;
+void TakeDecision(const ElementDecision& decision, const char* pendingTaskList, Explanation* explanation) {
+  explanation->ignored = decision.ignored;
+  explanation->anchor = explanation->anchor || decision.anchor;
+  explanation->admitted = decision.admitted;
+  explanation->refused = decision.action == ElementAction::kDismiss;
+  if (decision.admitted) {
+    explanation->x = decision.x;
+    explanation->y = decision.y;
+    if (explanation->fromMarkup) explanation->linkText = decision.linkText;
+  }
+  explanation->mediaTried = decision.mediaTried;
+  explanation->media = decision.media;
+  if (decision.media) explanation->mediaUrl = decision.mediaUrl;
+  if (decision.action == ElementAction::kArm) explanation->pendingTaskList = pendingTaskList;
 }
 
 }  // namespace
@@ -96,21 +103,25 @@ bool ExplainSiteRules(const CodePage& codePage, const char* path, const char* pa
   }
   explanation->page = page ? page : "";
   explanation->fromMarkup = markup != nullptr;
-  if (markup && (explanation->page.empty() || !*markup)) {
-    explanation->ignored = true;
-  } else if (markup) {
-    HeapText found = FindAnchorLink(codePage, markup, strlen(markup));
-    explanation->anchor = bool(found);
-    if (found) explanation->link = found.get();
+  char pendingTaskList[kPendingTaskListSize];
+  ElementDecision decision;
+  if (markup) {
+    AnchorLink anchorLink(&explanation->link);
+    DecideElement(codePage, explanation->page.c_str(), markup, strlen(markup), pendingTaskList, &decision,
+                  &anchorLink);
   } else {
     explanation->anchor = link != nullptr;
     explanation->link = link ? link : "";
+    decision = {};
+    decision.ignored = !PageUrlFits(explanation->page.c_str());
+    if (!decision.ignored && explanation->anchor)
+      DecideAnchorLink(codePage, explanation->page.c_str(), link, "", 0, pendingTaskList, &decision);
   }
-  if (explanation->anchor) {
+  TakeDecision(decision, pendingTaskList, explanation);
+  if (explanation->anchor && !explanation->ignored) {
     JudgeRules(set, headers.lines, explanation);
-    Verdict(codePage, markup, explanation);
+    if (explanation->admitted) DecidingRule(explanation);
   }
-  if (markup && !explanation->ignored && !explanation->admitted) MediaPath(markup, explanation);
   ClearSiteRules(set);
   return true;
 }

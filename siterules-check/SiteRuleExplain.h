@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognition/CodePage.h"
+#include "siterules/SiteRuleList.h"
 
 enum class RuleOutcome { kFails, kMatches, kNotLookedAt };
 
@@ -16,7 +17,7 @@ struct RuleVerdict {
   std::string name;
   size_t line;  // of its section header
   RuleOutcome outcome;
-  size_t condition;  // kFails: which, as in kMatchListFields
+  MatchCondition condition;  // kFails: which
   // kFails: the entry that occurred (ExcludeOne) or did not (IncludeAll),
   // else the whole list (none occurred, or all did).
   std::vector<std::string> entries;
@@ -26,10 +27,13 @@ struct Explanation {
   std::string page;
   bool fromMarkup = false;  // the link is the anchor's, when there is one
   bool anchor = false;      // a link to judge: given, or found in the markup
-  bool ignored = false;     // fromMarkup: empty page URL or markup, the component does nothing
+  bool ignored = false;     // an empty or over-long page URL, or empty markup: the component does nothing
   std::string link;
   std::vector<RuleVerdict> rules;
   bool admitted = false;
+  // admitted, but the pending task list would not fit: the component offers
+  // nothing and takes away the bar of the element before.
+  bool refused = false;
   size_t rule = 0;  // admitted: index in rules
   std::string showPosition;
   int32_t x = 5, y = 5;
@@ -37,13 +41,14 @@ struct Explanation {
   bool mediaTried = false;
   bool media = false;
   std::string mediaUrl;
+  // What the component's pendingTaskList then holds; empty when it is left as it was.
+  std::string pendingTaskList;
 };
 
 // Reads path with the component's reader (a set of its own, cleared again),
-// then does what the element check does, with markup in codePage: with
-// markup, FindAnchorLink first;
-// each rule judged by the matcher, the verdict by LookupShowPosition; when
-// not admitted and markup is given, ExtractMediaLink. link or markup is null.
-// False when the file cannot be opened or read.
+// then takes the element check's decision (elementcheck/), with markup in
+// codePage, and judges each rule by the matcher to say why. With a link in
+// place of markup, the anchor path alone, with an empty link text. link or
+// markup is null. False when the file cannot be opened or read.
 bool ExplainSiteRules(const CodePage& codePage, const char* path, const char* page, const char* link,
                       const char* markup, Explanation* explanation);

@@ -110,7 +110,7 @@ int Explain(const Arguments& arguments) {
     PrintExplanationJson(stdout, arguments.file, explanation);
   else
     PrintExplanation(stdout, arguments.file, explanation);
-  return explanation.admitted ? kClean : kFound;
+  return explanation.admitted && !explanation.refused ? kClean : kFound;
 }
 
 }  // namespace

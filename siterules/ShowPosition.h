@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The offsets the element check gives the lookup to start from: a rule
+// without a "ShowPosition", or one that reads only in part, leaves them.
+constexpr int32_t kPresetOffset = 5;
+
 // Reads at most size bytes of text, stopping at its terminator. The first
 // integer goes to *x when it reads; the second to *y only when a comma
 // follows the first directly and an integer follows the comma. Each integer

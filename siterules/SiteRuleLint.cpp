@@ -18,7 +18,6 @@ constexpr size_t kLineLimit = 1023;
 constexpr size_t kQuotedLimit = 40;  // longer texts are shortened in messages
 constexpr size_t kShowPositionKey = kMatchListCount;
 constexpr size_t kSingleKeyCount = kSiteRuleKeyCount - kMatchListCount;
-constexpr int32_t kPresetOffset = 5;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsNameCharacter(char c) {
@@ -94,8 +93,8 @@ bool HoldsForEverything(const SiteRule& rule) {
       allCapital = allCapital && capital;
     }
     if (!list.first) continue;
-    if (condition == 6 && allCapital) continue;  // LinkExcludeOne: none can occur
-    if (condition == 7 && anyCapital) continue;  // LinkExcludeAll: not all can occur
+    if (condition == kLinkExcludeOne && allCapital) continue;  // none can occur
+    if (condition == kLinkExcludeAll && anyCapital) continue;  // not all can occur
     return false;
   }
   return true;
@@ -376,11 +375,11 @@ private:
         if (!p.kept && p.length == 1)
           Pending(kLintShortEntry, "one-character entry " + Quoted(entry()) +
                                        " is dropped: an entry needs two or more characters");
-        if (p.kept && key >= 4 && HasCapital(text.c_str() + p.column, p.length))
+        if (p.kept && key >= kLinkIncludeOne && HasCapital(text.c_str() + p.column, p.length))
           Pending(kLintCapitalLetters, "entry " + Quoted(entry()) +
                                            " has capital letters and never occurs in a link, which is always "
                                            "lower-cased, " +
-                                           kCapitalConsequence[key - 4]);
+                                           kCapitalConsequence[key - kLinkIncludeOne]);
         continue;
       }
       if (!p.kept) continue;

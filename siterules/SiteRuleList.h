@@ -47,19 +47,43 @@ struct SiteRule {
   uint32_t set = 0;
 };
 
-// The eight match lists: the file's list keys and the rule's conditions, in
-// the order the reader tests the keys and the matcher the conditions.
+// The eight conditions of a rule, one per match list, named as the file's
+// list keys: the order in which the reader tests the keys (their key
+// numbers, SiteRuleFile.h) and the matcher the conditions. kMatchListCount
+// counts them, and stands for "all hold".
+enum MatchCondition : size_t {
+  kPageIncludeOne,
+  kPageIncludeAll,
+  kPageExcludeOne,
+  kPageExcludeAll,
+  kLinkIncludeOne,
+  kLinkIncludeAll,
+  kLinkExcludeOne,
+  kLinkExcludeAll,
+  kMatchListCount,
+};
+
+// What a condition asks of its list's entries in its URL (ContainsAny,
+// ContainsAll, ContainsNone, ContainsNotAll).
+enum class MatchTest { kAny, kAll, kNone, kNotAll };
+
 struct MatchListField {
   const char* name;
   MatchList SiteRule::*list;
+  bool page;  // tested against the page URL, else the link URL
+  MatchTest test;
 };
 
-constexpr size_t kMatchListCount = 8;
+// Indexed by MatchCondition.
 inline constexpr MatchListField kMatchListFields[kMatchListCount] = {
-    {"PageIncludeOne", &SiteRule::PageIncludeOne}, {"PageIncludeAll", &SiteRule::PageIncludeAll},
-    {"PageExcludeOne", &SiteRule::PageExcludeOne}, {"PageExcludeAll", &SiteRule::PageExcludeAll},
-    {"LinkIncludeOne", &SiteRule::LinkIncludeOne}, {"LinkIncludeAll", &SiteRule::LinkIncludeAll},
-    {"LinkExcludeOne", &SiteRule::LinkExcludeOne}, {"LinkExcludeAll", &SiteRule::LinkExcludeAll},
+    {"PageIncludeOne", &SiteRule::PageIncludeOne, true, MatchTest::kAny},
+    {"PageIncludeAll", &SiteRule::PageIncludeAll, true, MatchTest::kAll},
+    {"PageExcludeOne", &SiteRule::PageExcludeOne, true, MatchTest::kNone},
+    {"PageExcludeAll", &SiteRule::PageExcludeAll, true, MatchTest::kNotAll},
+    {"LinkIncludeOne", &SiteRule::LinkIncludeOne, false, MatchTest::kAny},
+    {"LinkIncludeAll", &SiteRule::LinkIncludeAll, false, MatchTest::kAll},
+    {"LinkExcludeOne", &SiteRule::LinkExcludeOne, false, MatchTest::kNone},
+    {"LinkExcludeAll", &SiteRule::LinkExcludeAll, false, MatchTest::kNotAll},
 };
 
 // A new set number for one loading; never 0.

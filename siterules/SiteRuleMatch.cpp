@@ -67,26 +67,27 @@ bool HoldsNotAll(Subject& subject, const MatchList& list) {
   return !list.first || FirstMissing(subject, list);
 }
 
-static_assert(kMatchListFields[0].list == &SiteRule::PageIncludeOne &&
-                  kMatchListFields[1].list == &SiteRule::PageIncludeAll &&
-                  kMatchListFields[2].list == &SiteRule::PageExcludeOne &&
-                  kMatchListFields[3].list == &SiteRule::PageExcludeAll &&
-                  kMatchListFields[4].list == &SiteRule::LinkIncludeOne &&
-                  kMatchListFields[5].list == &SiteRule::LinkIncludeAll &&
-                  kMatchListFields[6].list == &SiteRule::LinkExcludeOne &&
-                  kMatchListFields[7].list == &SiteRule::LinkExcludeAll,
-              "conditions are numbered in the order of kMatchListFields");
+static_assert(kMatchListFields[kPageIncludeOne].list == &SiteRule::PageIncludeOne &&
+                  kMatchListFields[kPageIncludeAll].list == &SiteRule::PageIncludeAll &&
+                  kMatchListFields[kPageExcludeOne].list == &SiteRule::PageExcludeOne &&
+                  kMatchListFields[kPageExcludeAll].list == &SiteRule::PageExcludeAll &&
+                  kMatchListFields[kLinkIncludeOne].list == &SiteRule::LinkIncludeOne &&
+                  kMatchListFields[kLinkIncludeAll].list == &SiteRule::LinkIncludeAll &&
+                  kMatchListFields[kLinkExcludeOne].list == &SiteRule::LinkExcludeOne &&
+                  kMatchListFields[kLinkExcludeAll].list == &SiteRule::LinkExcludeAll,
+              "each condition tests the list of its name");
 
 // Written out rather than looped over the table: this is the lookup's inner loop.
-inline size_t FailedCondition(const SiteRule& rule, Subject& page, Subject& link, const MatchEntry** entry) {
-  if (!HoldsAny(page, rule.PageIncludeOne)) return 0;
-  if ((*entry = FirstMissing(page, rule.PageIncludeAll))) return 1;
-  if ((*entry = FirstOccurring(page, rule.PageExcludeOne))) return 2;
-  if (!HoldsNotAll(page, rule.PageExcludeAll)) return 3;
-  if (!HoldsAny(link, rule.LinkIncludeOne)) return 4;
-  if ((*entry = FirstMissing(link, rule.LinkIncludeAll))) return 5;
-  if ((*entry = FirstOccurring(link, rule.LinkExcludeOne))) return 6;
-  if (!HoldsNotAll(link, rule.LinkExcludeAll)) return 7;
+inline MatchCondition FailedCondition(const SiteRule& rule, Subject& page, Subject& link,
+                                      const MatchEntry** entry) {
+  if (!HoldsAny(page, rule.PageIncludeOne)) return kPageIncludeOne;
+  if ((*entry = FirstMissing(page, rule.PageIncludeAll))) return kPageIncludeAll;
+  if ((*entry = FirstOccurring(page, rule.PageExcludeOne))) return kPageExcludeOne;
+  if (!HoldsNotAll(page, rule.PageExcludeAll)) return kPageExcludeAll;
+  if (!HoldsAny(link, rule.LinkIncludeOne)) return kLinkIncludeOne;
+  if ((*entry = FirstMissing(link, rule.LinkIncludeAll))) return kLinkIncludeAll;
+  if ((*entry = FirstOccurring(link, rule.LinkExcludeOne))) return kLinkExcludeOne;
+  if (!HoldsNotAll(link, rule.LinkExcludeAll)) return kLinkExcludeAll;
   return kMatchListCount;
 }
 
@@ -112,7 +113,7 @@ bool ContainsNotAll(const char* text, const MatchList& list) {
 SiteRuleEvaluation EvaluateSiteRule(const SiteRule& rule, const char* pageUrl, const char* linkUrl) {
   Subject page(pageUrl);
   Subject link(linkUrl);
-  SiteRuleEvaluation evaluation = {0, nullptr};
+  SiteRuleEvaluation evaluation = {kMatchListCount, nullptr};
   evaluation.failed = FailedCondition(rule, page, link, &evaluation.entry);
   return evaluation;
 }

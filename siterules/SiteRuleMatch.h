@@ -15,12 +15,12 @@ bool ContainsNone(const char* text, const MatchList& list);
 bool ContainsNotAll(const char* text, const MatchList& list);
 
 // How one rule answers a page URL and a link URL: the first of the eight
-// conditions (kMatchListFields order) that fails, or kMatchListCount when all
+// conditions (MatchCondition order) that fails, or kMatchListCount when all
 // hold. entry: the one that made it fail, for an IncludeAll list the first
 // that does not occur, for an ExcludeOne list the first that does; otherwise
 // none (no entry of an IncludeOne list occurs, every one of an ExcludeAll list does).
 struct SiteRuleEvaluation {
-  size_t failed;
+  MatchCondition failed;
   const MatchEntry* entry;
 };
 

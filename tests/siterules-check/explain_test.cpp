@@ -6,6 +6,7 @@
 #include "recognition/AnchorLink.h"
 #include "siterules-check/CheckReport.h"
 #include "siterules-check/SiteRuleExplain.h"
+#include "tests/siterules-check/ExplainCases.h"
 #include "siterules/SiteRuleList.h"
 
 namespace {
@@ -16,9 +17,7 @@ std::string TempPath(const char* suffix) {
   return testing::TempDir() + "siterules_check_" + test->test_suite_name() + "_" + test->name() + suffix;
 }
 
-// "[name] fails Condition {entry|entry}", "[name] matches", "[name] -" per
-// rule, then "admitted x,y", "not admitted" or "no link", and what the
-// media path gave: "media URL", "no media" ("" when not tried).
+// As tests/siterules-check/ExplainCases.h describes it.
 std::string Describe(const Explanation& explanation) {
   std::string text;
   for (const RuleVerdict& rule : explanation.rules) {
@@ -33,7 +32,11 @@ std::string Describe(const Explanation& explanation) {
     for (size_t i = 0; i < rule.entries.size(); ++i) text += (i ? "|" : "") + rule.entries[i];
     text += "} ";
   }
-  if (explanation.admitted)
+  if (explanation.ignored)
+    text += "ignored";
+  else if (explanation.refused)
+    text += "refused";
+  else if (explanation.admitted)
     text += "admitted " + std::to_string(explanation.x) + "," + std::to_string(explanation.y);
   else
     text += explanation.anchor ? "not admitted" : "no link";
@@ -61,51 +64,10 @@ protected:
 };
 
 TEST_F(Explain, JudgesRuleByRuleAndTheFirstMatchDecides) {
-  struct Row {
-    const char* what;
-    std::string rules;
-    const char* page;
-    const char* link;
-    std::string expected;
-  } rows[] = {
-      {"no rule at all", "; nothing\n", "http://p/", "http://l/a.zip", "not admitted"},
-      {"a rule without keys", "[all]\n", "http://p/", "http://l/a.zip", "[all] matches admitted 5,5"},
-      {"first match wins, the later rule is not looked at",
-       "[one]\nShowPosition=\"1,2\"\n[two]\nShowPosition=\"3,4\"\n", "p", "l",
-       "[one] matches [two] - admitted 1,2"},
-      {"a failing rule, then a matching one",
-       "[zip]\nLinkIncludeOne=\".zip\"\n[exe]\nLinkIncludeOne=\".exe\"\nShowPosition=\"-7,9\"\n", "p",
-       "http://l/a.exe", "[zip] fails LinkIncludeOne {.zip} [exe] matches admitted -7,9"},
-      {"ShowPosition that reads only in part", "[r]\nShowPosition=\"20\"\n", "p", "l",
-       "[r] matches admitted 20,5"},
-      {"PageIncludeOne: none occurs", "[r]\nPageIncludeOne=\"ab\",\"cd\"\n", "http://x/", "l",
-       "[r] fails PageIncludeOne {ab|cd} not admitted"},
-      {"PageIncludeAll: the first missing entry", "[r]\nPageIncludeAll=\"ab\",\"cd\",\"ef\"\n",
-       "http://ab/ef", "l", "[r] fails PageIncludeAll {cd} not admitted"},
-      {"PageExcludeOne: the first entry that occurs", "[r]\nPageExcludeOne=\"ab\",\"cd\",\"ef\"\n",
-       "http://ef/cd", "l", "[r] fails PageExcludeOne {cd} not admitted"},
-      {"PageExcludeAll: every entry occurs", "[r]\nPageExcludeAll=\"ab\",\"cd\"\n", "http://cd/ab", "l",
-       "[r] fails PageExcludeAll {ab|cd} not admitted"},
-      {"LinkIncludeOne: none occurs", "[r]\nLinkIncludeOne=\".zip\",\".exe\"\n", "p", "http://l/a.rar",
-       "[r] fails LinkIncludeOne {.zip|.exe} not admitted"},
-      {"LinkIncludeAll: the first missing entry", "[r]\nLinkIncludeAll=\"/dl/\",\".zip\"\n", "p",
-       "http://l/a.zip", "[r] fails LinkIncludeAll {/dl/} not admitted"},
-      {"LinkExcludeOne: the first entry that occurs", "[r]\nLinkExcludeOne=\".htm\",\".php\"\n", "p",
-       "http://l/a.php", "[r] fails LinkExcludeOne {.php} not admitted"},
-      {"LinkExcludeAll: every entry occurs", "[r]\nLinkExcludeAll=\"/dl/\",\".zip\"\n", "p",
-       "http://l/dl/a.zip", "[r] fails LinkExcludeAll {/dl/|.zip} not admitted"},
-      {"page conditions are judged before link conditions",
-       "[r]\nLinkIncludeOne=\".zip\"\nPageIncludeOne=\"ab\"\n", "http://x/", "http://l/a.rar",
-       "[r] fails PageIncludeOne {ab} not admitted"},
-      {"a capital letter in a link entry never occurs", "[r]\nLinkIncludeOne=\".ZIP\"\n", "p",
-       "http://l/a.zip", "[r] fails LinkIncludeOne {.ZIP} not admitted"},
-      {"the link is judged as given", "[r]\nLinkIncludeOne=\".ZIP\"\n", "p", "http://l/a.ZIP",
-       "[r] matches admitted 5,5"},
-  };
-  for (const Row& row : rows) {
+  for (const LinkCase& row : LinkCases()) {
     SCOPED_TRACE(row.what);
     Explanation explanation;
-    EXPECT_EQ(Run(row.rules, row.page, row.link, nullptr, &explanation), row.expected);
+    EXPECT_EQ(Run(row.rules, row.page.c_str(), row.link.c_str(), nullptr, &explanation), row.expected);
     EXPECT_FALSE(explanation.mediaTried);
   }
 }
@@ -132,45 +94,33 @@ TEST_F(Explain, MarkupTakesTheAnchorPathThenTheMediaPath) {
   if (!FindAnchorLink(SingleByteCodePage(), "<a href=\"x\">", 12))
     GTEST_SKIP() << "anchor recognition not in yet";
 
-  const std::string rules = "[zips]\nLinkIncludeOne=\".zip\"\nShowPosition=\"12,-3\"\n";
-  struct Row {
-    const char* what;
-    const char* page;
-    const char* markup;
-    std::string expected;
-    const char* linkText;
-  } rows[] = {
-      {"admitted anchor: its offsets and link text", "http://p/dl/",
-       "<a href=\"http://l/A.zip\">Get <b>it</b></a>", "[zips] matches admitted 12,-3", "Get it"},
-      {"the link is lower-cased before the rules see it", "http://p/", "<A HREF=\"HTTP://L/SETUP.ZIP\">x</A>",
-       "[zips] matches admitted 12,-3", "x"},
-      {"refused anchor naming a media file: the media path resolves it", "http://p/dl/page.html",
-       "<a href=\"song.mp3\">song</a>",
-       "[zips] fails LinkIncludeOne {.zip} not admitted media http://p/dl/song.mp3", ""},
-      {"refused anchor, no media file", "http://p/", "<a href=\"http://l/a.7z\">a</a>",
-       "[zips] fails LinkIncludeOne {.zip} not admitted no media", ""},
-      {"refused anchor: \".ra\" occurs in \".rar\", so the media path takes it", "http://p/",
-       "<a href=\"http://l/a.rar\">a</a>",
-       "[zips] fails LinkIncludeOne {.zip} not admitted media http://l/a.rar", ""},
-      {"no anchor: no rule is consulted, the media path is", "http://p/dl/",
-       "<embed src=\"/media/clip.swf\" width=\"100\">", "no link media http://p/media/clip.swf", ""},
-      {"an anchor in capitals on the media path keeps no media", "http://p/", "<a href=\"SONG.MP3\">x</a>",
-       "[zips] fails LinkIncludeOne {.zip} not admitted no media", ""},
-  };
-  for (const Row& row : rows) {
+  for (const MarkupCase& row : MarkupCases()) {
     SCOPED_TRACE(row.what);
     Explanation explanation;
-    EXPECT_EQ(Run(rules, row.page, nullptr, row.markup, &explanation), row.expected);
+    EXPECT_EQ(Run(kMarkupRules, row.page.c_str(), nullptr, row.markup.c_str(), &explanation), row.expected);
     EXPECT_EQ(explanation.linkText, row.linkText);
   }
 }
 
+// What the component's conversion refuses, it never judges: with markup or
+// with a link, no rule is looked at.
 TEST_F(Explain, EmptyPageOrMarkupDoesNothing) {
-  for (auto [page, markup] : {std::pair{"", "<a href=\"x.zip\">x</a>"}, std::pair{"http://p/", ""}}) {
-    SCOPED_TRACE(std::string(page) + " | " + markup);
+  const std::string longPage = "http://p/" + std::string(2039, 'p');
+  struct Row {
+    std::string page;
+    const char* link;
+    const char* markup;
+  } rows[] = {
+      {"", nullptr, "<a href=\"x.zip\">x</a>"},       {"http://p/", nullptr, ""},
+      {longPage, nullptr, "<a href=\"x.zip\">x</a>"}, {"", "http://l/x.zip", nullptr},
+      {longPage, "http://l/x.zip", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.page.substr(0, 12) + " | " + (row.link ? row.link : row.markup));
     Explanation explanation;
-    EXPECT_EQ(Run("[all]\n", page, nullptr, markup, &explanation), "no link");
+    EXPECT_EQ(Run("[all]\n", row.page.c_str(), row.link, row.markup, &explanation), "ignored");
     EXPECT_TRUE(explanation.ignored);
+    EXPECT_FALSE(explanation.mediaTried);
   }
 }
 
@@ -181,7 +131,7 @@ TEST(CheckReport, SaysWhatTheMarkupGave) {
   admitted.page = "http://p/";
   admitted.fromMarkup = admitted.anchor = admitted.admitted = true;
   admitted.link = "http://l/a.zip";
-  admitted.rules = {{"zips", 3, RuleOutcome::kMatches, 0, {}}};
+  admitted.rules = {{"zips", 3, RuleOutcome::kMatches, kPageIncludeOne, {}}};
   admitted.showPosition = "12,-3";
   admitted.x = 12;
   admitted.y = -3;
@@ -191,7 +141,7 @@ TEST(CheckReport, SaysWhatTheMarkupGave) {
   media.page = "http://p/dl/";
   media.fromMarkup = media.anchor = media.mediaTried = media.media = true;
   media.link = "song.mp3";
-  media.rules = {{"zips", 3, RuleOutcome::kFails, 4, {".zip"}}};
+  media.rules = {{"zips", 3, RuleOutcome::kFails, kLinkIncludeOne, {".zip"}}};
   media.mediaUrl = "http://p/dl/song.mp3";
 
   struct Row {

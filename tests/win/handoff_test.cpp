@@ -6,6 +6,7 @@
 #include <string>
 
 #include "component/KestrixComponent.h"
+#include "elementcheck/ElementCheck.h"
 #include "handoff/AgentHandOff.h"
 #include "recognition/SystemCodePage.h"
 #include "tests/support/CodePageRun.h"

@@ -14,6 +14,7 @@
 #include "component/KestrixComponent.h"
 #include "host/ProgramFolder.h"
 #include "host/ScriptedInterface.h"
+#include "tools/typelib/IdlReader.h"
 #include "tools/typelib/XptFormat.h"
 
 namespace {
@@ -288,6 +289,20 @@ TEST_F(TypelibTest, TheInterfaceIsTheIdlsWithTheLibrarysID) {
   EXPECT_EQ(xpt.entries[descriptor.parentIndex - 1].name, "nsISupports");
   EXPECT_EQ(descriptor.flags, 0x80) << "scriptable, not a function";
   EXPECT_EQ(descriptor.constants, 0);
+}
+
+// The IDL as the type library writer reads it: its uuid is the ID the
+// library's QueryInterface answers to, and the one the host asks for.
+TEST_F(TypelibTest, TheIdlsUuidAsTheWriterReadsItIsTheLibrarysID) {
+  IdlInterface declared;
+  std::string error;
+  ASSERT_TRUE(ReadIdlInterface(ReadFile(PathBesideProgram("IKestrixComponent.idl")), &declared, &error))
+      << error;
+  EXPECT_EQ(declared.name, "IKestrixComponent");
+  nsIID iid = {declared.iid.m0, declared.iid.m1, declared.iid.m2, {}};
+  for (int i = 0; i < 8; ++i) iid.m3[i] = declared.iid.m3[i];
+  EXPECT_TRUE(iid == kIKestrixComponentIID);
+  EXPECT_TRUE(iid == kScriptedKestrixComponentIID);
 }
 
 // Slots 3 to 5 after nsISupports' three, in the IDL's order; every argument
