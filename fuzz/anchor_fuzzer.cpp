@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "recognition/AnchorLink.h"
-#include "tests/core/RecognitionReference.h"
-#include "tests/core/TestCodePages.h"
+#include "tests/support/RecognitionReference.h"
+#include "tests/support/TestCodePages.h"
 
 static char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 

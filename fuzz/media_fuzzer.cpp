@@ -11,8 +11,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "recognition/MediaLink.h"
-#include "tests/core/RecognitionReference.h"
-#include "tests/core/TestCodePages.h"
+#include "tests/support/RecognitionReference.h"
+#include "tests/support/TestCodePages.h"
 
 constexpr size_t kPageUrlLimit = 2047;
 

@@ -8,7 +8,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "recognition/MediaLink.h"
-#include "tests/core/RecognitionReference.h"
+#include "tests/support/RecognitionReference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);

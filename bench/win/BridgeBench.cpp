@@ -24,9 +24,9 @@
 #include "bridge/TextConversion.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "tests/support/BridgeProcess.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
+#include "harness/BridgeProcess.h"
+#include "harness/InstallTree.h"
+#include "harness/HostFixtures.h"
 
 namespace {
 

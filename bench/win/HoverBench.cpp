@@ -25,8 +25,8 @@
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
+#include "harness/InstallTree.h"
+#include "harness/HostFixtures.h"
 
 namespace {
 

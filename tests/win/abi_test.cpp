@@ -14,7 +14,7 @@
 #include "host/HostFile.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "tests/support/TestSupport.h"
+#include "harness/HostFixtures.h"
 #include "xpcom/nsIComponentManager.h"
 #include "xpcom/nsIComponentRegistrar.h"
 #include "xpcom/nsIFactory.h"

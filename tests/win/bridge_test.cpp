@@ -12,12 +12,12 @@
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
 #include "bridge/TextConversion.h"
-#include "tests/support/BridgeProcess.h"
+#include "harness/BridgeProcess.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
-#include "tests/support/TestSupport.h"
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
+#include "harness/HostFixtures.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "component/KestrixComponent.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
+#include "harness/InstallTree.h"
+#include "harness/HostFixtures.h"
 #include "tests/support/WindowWatch.h"
 
 namespace {

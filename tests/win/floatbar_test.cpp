@@ -22,10 +22,10 @@
 
 #include "component/KestrixComponent.h"
 #include "handoff/TaskList.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
-#include "tests/support/Pixels.h"
-#include "tests/support/TestSupport.h"
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
+#include "harness/Pixels.h"
+#include "harness/HostFixtures.h"
 #include "tests/support/WindowWatch.h"
 
 namespace {

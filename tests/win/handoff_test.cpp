@@ -10,7 +10,7 @@
 #include "recognition/SystemCodePage.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/TestSupport.h"
+#include "harness/HostFixtures.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "siterules/SiteRulesPath.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/InstallTree.h"
+#include "harness/InstallTree.h"
 
 namespace {
 

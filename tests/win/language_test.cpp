@@ -8,8 +8,8 @@
 #include <string>
 
 #include "install/InstallDirectory.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
 
 namespace {
 

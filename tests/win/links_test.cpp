@@ -14,8 +14,8 @@
 #include "host/XpcomHost.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
+#include "harness/InstallTree.h"
+#include "harness/HostFixtures.h"
 
 namespace {
 

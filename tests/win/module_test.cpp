@@ -10,8 +10,8 @@
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "tests/host/StandInXpcom.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
+#include "harness/InstallTree.h"
+#include "harness/HostFixtures.h"
 #include "tests/support/WindowWatch.h"
 #include "xpcom/nsIFactory.h"
 

@@ -18,10 +18,10 @@
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
 #include "resources/Version.h"
-#include "tests/support/BridgeProcess.h"
-#include "tests/support/InstallTree.h"
+#include "harness/BridgeProcess.h"
+#include "harness/InstallTree.h"
 #include "tests/support/Snapshot.h"
-#include "tests/support/TestSupport.h"
+#include "harness/HostFixtures.h"
 
 namespace {
 

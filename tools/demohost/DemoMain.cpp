@@ -10,8 +10,8 @@
 
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "tests/support/Pixels.h"
-#include "tests/support/TestSupport.h"
+#include "harness/Pixels.h"
+#include "harness/HostFixtures.h"
 #include "tools/demohost/BarBitmaps.h"
 #include "tools/demohost/DemoInstall.h"
 

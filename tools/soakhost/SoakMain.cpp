@@ -25,9 +25,9 @@
 
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
-#include "tests/support/TestSupport.h"
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
+#include "harness/HostFixtures.h"
 #include "tools/soakhost/ProcessCounts.h"
 #include "tools/soakhost/SoakPlot.h"
 #include "tools/soakhost/SoakWorkload.h"

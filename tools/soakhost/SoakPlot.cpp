@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tests/support/Pixels.h"
+#include "harness/Pixels.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/InstallTree.h"
+#include "harness/InstallTree.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/ProgramFolder.h"
-#include "tests/agent/StandInAgent.h"
+#include "harness/agent/StandInAgent.h"
 #include "xpcom/nsCore.h"
 
 // A host string over UTF-16 text the object owns.

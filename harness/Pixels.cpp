@@ -1,4 +1,4 @@
-#include "tests/support/Pixels.h"
+#include "harness/Pixels.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "tests/support/BridgeProcess.h"
+#include "harness/BridgeProcess.h"
 
 #include <cstring>
 #include <vector>
