@@ -302,23 +302,37 @@ TEST(FloatBarResources, DialogTemplateAndMenuAreTheLibrarysOwn) {
   ASSERT_NE(found, nullptr);
   const auto* words = static_cast<const WORD*>(LockResource(LoadResource(dll, found)));
   ASSERT_NE(words, nullptr);
-  auto dword = [&](int at) { return DWORD(words[at]) | DWORD(words[at + 1]) << 16; };
-  EXPECT_EQ(words[0], 1);       // extended template
-  EXPECT_EQ(words[1], 0xFFFF);  // signature
-  EXPECT_EQ(dword(4), DWORD(WS_EX_TOOLWINDOW));
-  EXPECT_EQ(dword(6), DWORD(WS_CHILD | DS_SETFONT));
-  EXPECT_EQ(words[8], 0);  // no controls
-  EXPECT_EQ(words[9], 0);
-  EXPECT_EQ(words[10], 0);
-  EXPECT_EQ(words[11], 34);
-  EXPECT_EQ(words[12], 15);
-  EXPECT_EQ(words[13], 0);         // no menu
-  EXPECT_EQ(words[14], 0);         // no window class
-  EXPECT_EQ(words[15], 0);         // empty title
-  EXPECT_EQ(words[16], 10);        // points
-  EXPECT_EQ(words[17], 0);         // weight
-  EXPECT_EQ(words[18] & 0xFF, 0);  // not italic
-  EXPECT_EQ(words[18] >> 8, 1);    // DEFAULT_CHARSET
+  // DLGTEMPLATEEX, word by word (a DWORD field as its two words).
+  const struct {
+    const char* field;
+    int at;
+    WORD mask;
+    int shift;
+    WORD expected;
+  } rows[] = {
+      {"extended template", 0, 0xFFFF, 0, 1},
+      {"signature", 1, 0xFFFF, 0, 0xFFFF},
+      {"extended style, low", 4, 0xFFFF, 0, LOWORD(WS_EX_TOOLWINDOW)},
+      {"extended style, high", 5, 0xFFFF, 0, HIWORD(WS_EX_TOOLWINDOW)},
+      {"style, low", 6, 0xFFFF, 0, LOWORD(WS_CHILD | DS_SETFONT)},
+      {"style, high", 7, 0xFFFF, 0, HIWORD(WS_CHILD | DS_SETFONT)},
+      {"no controls", 8, 0xFFFF, 0, 0},
+      {"x", 9, 0xFFFF, 0, 0},
+      {"y", 10, 0xFFFF, 0, 0},
+      {"width", 11, 0xFFFF, 0, 34},
+      {"height", 12, 0xFFFF, 0, 15},
+      {"no menu", 13, 0xFFFF, 0, 0},
+      {"no window class", 14, 0xFFFF, 0, 0},
+      {"empty title", 15, 0xFFFF, 0, 0},
+      {"points", 16, 0xFFFF, 0, 10},
+      {"weight", 17, 0xFFFF, 0, 0},
+      {"not italic", 18, 0x00FF, 0, 0},
+      {"DEFAULT_CHARSET", 18, 0xFF00, 8, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.field);
+    EXPECT_EQ((words[row.at] & row.mask) >> row.shift, row.expected);
+  }
   std::u16string face(reinterpret_cast<const char16_t*>(words + 19));
   EXPECT_EQ(face, u"System");
 
