@@ -22,11 +22,11 @@
 #include "bridge/Framing.h"
 #include "bridge/Request.h"
 #include "bridge/TextConversion.h"
+#include "harness/BridgeProcess.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "harness/BridgeProcess.h"
-#include "harness/InstallTree.h"
-#include "harness/HostFixtures.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "recognition/AnchorLink.h"
@@ -25,8 +27,6 @@
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
-#include "harness/InstallTree.h"
-#include "harness/HostFixtures.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "component/KestrixComponent.h"
+#include "harness/HostFixtures.h"
 #include "host/HostFile.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "harness/HostFixtures.h"
 #include "xpcom/nsIComponentManager.h"
 #include "xpcom/nsIComponentRegistrar.h"
 #include "xpcom/nsIFactory.h"

@@ -13,11 +13,11 @@
 #include "bridge/HostRegistration.h"
 #include "bridge/TextConversion.h"
 #include "harness/BridgeProcess.h"
-#include "tests/support/CodePageRun.h"
-#include "tests/support/CodePages.h"
+#include "harness/HostFixtures.h"
 #include "harness/InstallTree.h"
 #include "harness/LanguagePack.h"
-#include "harness/HostFixtures.h"
+#include "tests/support/CodePageRun.h"
+#include "tests/support/CodePages.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "component/KestrixComponent.h"
 #include "handoff/AgentHandOff.h"
+#include "harness/HostFixtures.h"
 #include "recognition/SystemCodePage.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "harness/HostFixtures.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "component/KestrixComponent.h"
+#include "harness/InstallTree.h"
 #include "install/InstallDirectory.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRulesPath.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "harness/InstallTree.h"
 
 namespace {
 

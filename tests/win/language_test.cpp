@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "install/InstallDirectory.h"
 #include "harness/InstallTree.h"
 #include "harness/LanguagePack.h"
+#include "install/InstallDirectory.h"
 
 namespace {
 

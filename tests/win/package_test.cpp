@@ -17,11 +17,11 @@
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
-#include "resources/Version.h"
 #include "harness/BridgeProcess.h"
-#include "harness/InstallTree.h"
-#include "tests/support/Snapshot.h"
 #include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
+#include "resources/Version.h"
+#include "tests/support/Snapshot.h"
 
 namespace {
 
