@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/win/Sampling.h"
 #include "harness/HostFixtures.h"
 #include "harness/InstallTree.h"
 #include "host/ScriptedInterface.h"
@@ -30,12 +31,8 @@
 
 namespace {
 
-// A sample is a batch of calls of at least this length, so that the clock's
-// own cost does not show in short calls; each case gets about kCaseSeconds.
-constexpr double kBatchSeconds = 200e-6;
-constexpr double kCaseSeconds = 1.0;
-constexpr int kMinSamples = 15;
-constexpr int kMaxSamples = 301;
+// Each sample a batch of at least 200 us; about 1 s a case.
+constexpr SamplingPlan kPlan = {200e-6, 1.0, 15, 301};
 
 const char kPage[] = "http://www.site.example/downloads/index.html?category=tools&page=2";
 const char kAdmittedHead[] =
@@ -99,65 +96,6 @@ std::string RulesFile(int sections, Shape shape) {
   return text;
 }
 
-double gTicksPerSecond = 1;
-
-double Now() {
-  LARGE_INTEGER ticks;
-  QueryPerformanceCounter(&ticks);
-  return double(ticks.QuadPart) / gTicksPerSecond;
-}
-
-struct Timing {
-  double best = 0;  // seconds per call
-  double median = 0;
-};
-
-// Calls of one kind, timed in batches long enough for the clock.
-class Sampler {
-public:
-  template <typename Call>
-  explicit Sampler(Call& call) {
-    call();
-    double start = Now();
-    call();
-    once = std::max(Now() - start, 1e-8);
-    batch = once >= kBatchSeconds ? 1 : int(kBatchSeconds / once) + 1;
-  }
-  double BatchSeconds() const { return once * batch; }
-  template <typename Call>
-  void Sample(Call& call) {
-    double start = Now();
-    for (int i = 0; i < batch; ++i) call();
-    perCall.push_back((Now() - start) / batch);
-  }
-  Timing Result() {
-    std::sort(perCall.begin(), perCall.end());
-    return {perCall.front(), perCall[perCall.size() / 2]};
-  }
-
-private:
-  double once = 0;
-  int batch = 1;
-  std::vector<double> perCall;
-};
-
-// The case and its baseline take turns, sample by sample, so that both see
-// the machine in the same state: its speed here drifts by more than the
-// ratios that are measured.
-template <typename Case, typename Baseline>
-void MeasureBeside(Case& caseCall, Baseline& baselineCall, Timing* caseTime, Timing* baselineTime) {
-  Sampler caseSampler(caseCall);
-  Sampler baselineSampler(baselineCall);
-  double round = caseSampler.BatchSeconds() + baselineSampler.BatchSeconds();
-  int samples = std::min(std::max(int(kCaseSeconds / round), kMinSamples), kMaxSamples);
-  for (int s = 0; s < samples; ++s) {
-    caseSampler.Sample(caseCall);
-    baselineSampler.Sample(baselineCall);
-  }
-  *caseTime = caseSampler.Result();
-  *baselineTime = baselineSampler.Result();
-}
-
 volatile uintptr_t gSink;
 
 // The floor of any element check, the conversion and one pass over its
@@ -173,7 +111,7 @@ void MeasureCheckElement(ScriptedKestrixComponent* component, const nsAString& p
     gSink = gSink + uintptr_t(memchr(buffer.data(), '\x01', size_t(written > 0 ? written : 0)));
   };
   auto check = [&] { component->CheckElement(page, element); };
-  MeasureBeside(check, baseline, caseTime, baselineTime);
+  MeasureBeside(kPlan, check, baseline, caseTime, baselineTime);
 }
 
 std::string TimeText(double seconds) {
@@ -414,9 +352,6 @@ void PrintTargets(const std::vector<Row>& rows) {
 }  // namespace
 
 int main() {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  gTicksPerSecond = double(frequency.QuadPart);
   setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 
   ComApartment apartment;
