@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/win/SampleMarkup.h"
 #include "bench/win/Sampling.h"
 #include "bridge/Framing.h"
 #include "bridge/Request.h"
@@ -34,29 +35,9 @@ namespace {
 // Each sample a batch of at least 300 us; about 1.5 s a case.
 constexpr SamplingPlan kPlan = {300e-6, 1.5, 31, 401};
 
-const char kPage[] = "http://www.site.example/downloads/index.html?category=tools&page=2";
 const char kRules[] =
     "[Files]\r\nPageIncludeOne=\"site.example\"\r\nLinkIncludeOne=\"files.example\"\r\n"
     "ShowPosition=\"12,-3\"\r\n";
-const char kAdmittedHead[] =
-    "<a class=\"link\" href=\"http://files.example/Pub/Tools/Package-4.2.zip?From=List\" title=\"Get it\">"
-    "Get <b>it</b> ";
-const char kAnchorTail[] = "</a>";
-const char kPlainHead[] = "<div class=\"box\">";
-const char kPlainTail[] = "</div>";
-const char kFiller[] =
-    "<p class=\"t\">Some text. More text, <b>bold</b> and a pointer to www.example.com/page.html "
-    "with <span style=\"color: red\">colour</span>, see <i>the notes.asp list</i> at 10.30 a.m.</p>\n";
-
-std::string MakeMarkup(bool anchor, size_t size) {
-  const char* head = anchor ? kAdmittedHead : kPlainHead;
-  const char* tail = anchor ? kAnchorTail : kPlainTail;
-  std::string markup = head;
-  size_t tailLength = strlen(tail);
-  while (markup.size() + tailLength < size) markup += kFiller;
-  markup.resize(size - tailLength);
-  return markup + tail;
-}
 
 std::string TimeText(double seconds) {
   char text[32];
@@ -155,7 +136,7 @@ int main(int argc, char** argv) {
   double ratio64 = 0;
   for (bool anchor : {true, false}) {
     for (size_t bytes : {size_t(200), size_t(64) << 10}) {
-      std::string markup = MakeMarkup(anchor, bytes);
+      std::string markup = MakeMarkup(anchor ? kAdmitted : kPlain, bytes);
       nlohmann::json message = {{"op", "check"}, {"id", 7}, {"page", kPage}, {"markup", markup}};
       std::string payload = message.dump();
       std::string frame = FrameMessage(payload);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/win/SampleMarkup.h"
 #include "bench/win/Sampling.h"
 #include "harness/HostFixtures.h"
 #include "harness/InstallTree.h"
@@ -33,40 +34,6 @@ namespace {
 
 // Each sample a batch of at least 200 us; about 1 s a case.
 constexpr SamplingPlan kPlan = {200e-6, 1.0, 15, 301};
-
-const char kPage[] = "http://www.site.example/downloads/index.html?category=tools&page=2";
-const char kAdmittedHead[] =
-    "<a class=\"link\" href=\"http://files.example/Pub/Tools/Package-4.2.zip?From=List\" title=\"Get it\">"
-    "Get <b>it</b> ";
-const char kTurnedDownHead[] =
-    "<a class=\"link\" href=\"http://mirror.other.example/pub/tools/package-4.2.zip?from=list\" "
-    "title=\"Get\">"
-    "Get <b>it</b> ";
-const char kAnchorTail[] = "</a>";
-// An early ".mp3" and the ".swf" that wins at the very end.
-const char kMediaHead[] = "<object width=\"320\" data=\"intro.mp3\">";
-const char kMediaTail[] = "<embed src=\"/clips/movie.swf?autoplay=1\"></object>";
-const char kPlainHead[] = "<div class=\"box\">";
-const char kPlainTail[] = "</div>";
-const char kFiller[] =
-    "<p class=\"t\">Some text. More text, <b>bold</b> and a pointer to www.example.com/page.html "
-    "with <span style=\"color: red\">colour</span>, see <i>the notes.asp list</i> at 10.30 a.m.</p>\n";
-
-enum Kind { kAdmitted, kTurnedDown, kMedia, kPlain };
-const char* const kKindNames[] = {"anchor, admitted", "anchor, turned down", "media", "plain"};
-
-std::string MakeMarkup(Kind kind, size_t size) {
-  const char* head = kPlainHead;
-  const char* tail = kPlainTail;
-  if (kind == kAdmitted) head = kAdmittedHead, tail = kAnchorTail;
-  if (kind == kTurnedDown) head = kTurnedDownHead, tail = kAnchorTail;
-  if (kind == kMedia) head = kMediaHead, tail = kMediaTail;
-  std::string markup = head;
-  size_t tailLength = strlen(tail);
-  while (markup.size() + tailLength < size) markup += kFiller;
-  markup.resize(size - tailLength);
-  return markup + tail;
-}
 
 // Two shapes of rules file. Per site, as the download manager writes them:
 // each earlier section names other sites and the page turns it down. On
@@ -131,7 +98,7 @@ std::string SizeText(size_t bytes) {
 
 struct Row {
   std::string name;
-  Kind kind;
+  MarkupKind kind;
   size_t bytes;
   int sections;
   Shape shape;
@@ -150,7 +117,7 @@ void PrintRow(const Row& row) {
 
 // The path each case claims to take, checked with the core's own functions
 // on the same text and rules, so that the table never times the wrong path.
-bool TakesItsPath(Kind kind, const std::string& markup, const std::string& rulesPath) {
+bool TakesItsPath(MarkupKind kind, const std::string& markup, const std::string& rulesPath) {
   ClearSiteRules(0);
   if (!LoadSiteRulesFile(rulesPath.c_str(), NewSiteRuleSet())) return false;
   char* link = FindAnchorLink(SystemCodePage(), markup.c_str(), markup.size());
@@ -378,7 +345,7 @@ int main() {
                          (sections == 1 ? " section" : std::string(" sections, ") + kShapeNames[shape]);
       rows.push_back({name, kAdmitted, 200, sections, shape, {}, {}});
     }
-  for (Kind kind : {kAdmitted, kTurnedDown, kMedia, kPlain})
+  for (MarkupKind kind : {kAdmitted, kTurnedDown, kMedia, kPlain})
     for (size_t bytes : {size_t(200), size_t(64) << 10, size_t(1) << 20}) {
       if (kind == kAdmitted && bytes == 200) continue;
       std::string name = std::string(kKindNames[kind]) + ", " + SizeText(bytes) + ", 50 sections, every page";
