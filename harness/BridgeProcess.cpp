@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bridge/Framing.h"
+#include "harness/InstallTree.h"
 
 namespace {
 
@@ -148,14 +149,4 @@ int BridgeProcess::WaitForExit(DWORD timeoutMs) {
   return int(code);
 }
 
-std::string BridgeProcess::ErrorOutput() const {
-  HANDLE file = CreateFileA(errorPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::string();
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  CloseHandle(file);
-  return text;
-}
+std::string BridgeProcess::ErrorOutput() const { return ReadWholeFile(errorPath); }

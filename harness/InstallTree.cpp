@@ -25,6 +25,19 @@ void RemoveFolderTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+std::string ReadWholeFile(const std::string& path) {
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  CloseHandle(file);
+  return text;
+}
+
 InstallTree::InstallTree() {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
