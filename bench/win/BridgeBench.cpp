@@ -39,15 +39,6 @@ const char kRules[] =
     "[Files]\r\nPageIncludeOne=\"site.example\"\r\nLinkIncludeOne=\"files.example\"\r\n"
     "ShowPosition=\"12,-3\"\r\n";
 
-std::string TimeText(double seconds) {
-  char text[32];
-  if (seconds < 1e-3)
-    snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
-  else
-    snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-  return text;
-}
-
 bool gFailed = false;
 
 // One round trip: the message out, its answer back.
@@ -166,11 +157,11 @@ int main(int argc, char** argv) {
       std::string name = std::string(anchor ? "anchor, admitted" : "plain element") + ", " +
                          (bytes > 200 ? "64 KiB" : "200 B");
       printf("%-26s %11s %11s %11s %11s %7.2f %11s %11s %11s %11s\n", name.c_str(),
-             TimeText(throughBridge.best).c_str(), TimeText(throughBridge.median).c_str(),
-             TimeText(alone.best).c_str(), TimeText(alone.median).c_str(), ratio,
-             TimeText(decode.median).c_str(), TimeText(widen.median).c_str(),
-             TimeText(bytes > 200 ? carry64.median : hideTrip.median).c_str(),
-             TimeText(echoed.median).c_str());
+             TimeText(throughBridge.best, 1).c_str(), TimeText(throughBridge.median, 1).c_str(),
+             TimeText(alone.best, 1).c_str(), TimeText(alone.median, 1).c_str(), ratio,
+             TimeText(decode.median, 1).c_str(), TimeText(widen.median, 1).c_str(),
+             TimeText(bytes > 200 ? carry64.median : hideTrip.median, 1).c_str(),
+             TimeText(echoed.median, 1).c_str());
       fflush(stdout);
       component->HideFloatBar();
     }

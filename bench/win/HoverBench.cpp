@@ -81,15 +81,6 @@ void MeasureCheckElement(ScriptedKestrixComponent* component, const nsAString& p
   MeasureBeside(kPlan, check, baseline, caseTime, baselineTime);
 }
 
-std::string TimeText(double seconds) {
-  char text[32];
-  if (seconds < 1e-3)
-    snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
-  else
-    snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-  return text;
-}
-
 std::string SizeText(size_t bytes) {
   if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
   if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
@@ -109,8 +100,8 @@ struct Row {
 
 void PrintRow(const Row& row) {
   double rate = double(row.bytes) / row.time.median / 1e6;
-  printf("%-54s %11s %11s %10.1f %11s %7.2f %7.2f\n", row.name.c_str(), TimeText(row.time.best).c_str(),
-         TimeText(row.time.median).c_str(), rate, TimeText(row.baseline.median).c_str(),
+  printf("%-54s %11s %11s %10.1f %11s %7.2f %7.2f\n", row.name.c_str(), TimeText(row.time.best, 2).c_str(),
+         TimeText(row.time.median, 2).c_str(), rate, TimeText(row.baseline.median, 2).c_str(),
          row.time.best / row.baseline.best, row.Ratio());
   fflush(stdout);
 }
@@ -250,7 +241,7 @@ bool RunAddTasks(XpcomHost& host, StandInAgentHandle& agent) {
     std::sort(perPair.begin(), perPair.end());
     size_t peak = MemoryCounters().PeakWorkingSetSize;
     printf("%8d %6zu KiB %6d %12s %12s %10zu KiB %8zu KiB\n", sizes[i].pairs, texts[i] >> 10, sizes[i].calls,
-           TimeText(perPair.front()).c_str(), TimeText(perPair[perPair.size() / 2]).c_str(), peak >> 10,
+           TimeText(perPair.front(), 2).c_str(), TimeText(perPair[perPair.size() / 2], 2).c_str(), peak >> 10,
            (peak - start) >> 10);
     fflush(stdout);
   }

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 // A sample's batch lasts at least batchSeconds; a case and its baseline
@@ -78,4 +80,15 @@ void MeasureBeside(const SamplingPlan& plan, Case&& caseCall, Baseline&& baselin
   }
   *caseTime = caseSampler.Result();
   *baselineTime = baselineSampler.Result();
+}
+
+// A time for the tables: microseconds with usDecimals decimals below a
+// millisecond, milliseconds with three from there.
+inline std::string TimeText(double seconds, int usDecimals) {
+  char text[32];
+  if (seconds < 1e-3)
+    snprintf(text, sizeof text, "%.*f us", usDecimals, seconds * 1e6);
+  else
+    snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+  return text;
 }
