@@ -12,8 +12,8 @@
 
 #include "base/Ascii.h"
 #include "recognition/AnchorLink.h"
-#include "tests/core/RecognitionReference.h"
-#include "tests/core/TestCodePages.h"
+#include "tests/support/RecognitionReference.h"
+#include "tests/support/TestCodePages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -11,8 +11,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "recognition/MediaLink.h"
-#include "tests/core/RecognitionReference.h"
-#include "tests/core/TestCodePages.h"
+#include "tests/support/RecognitionReference.h"
+#include "tests/support/TestCodePages.h"
 
 constexpr size_t kPageUrlLimit = 2047;
 
@@ -21,19 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TestCodePage& codePage = TestCodePages()[data[0] % TestCodePages().size()];
   ++data;
   --size;
-  const char* bytes = reinterpret_cast<const char*>(data);
   std::string page, rest;
-  const void* nul = memchr(bytes, '\0', size);
-  if (nul) {
-    size_t split = size_t(static_cast<const char*>(nul) - bytes);
-    page.assign(bytes, split);
-    rest.assign(bytes + split + 1, size - split - 1);
-  } else if (size > 0) {
-    size_t split = 1 + data[0] % size;
-    if (split > size) split = size;
-    page.assign(bytes + 1, split - 1);
-    rest.assign(bytes + split, size - split);
-  }
+  SplitPageAndRest(data, size, &page, &rest);
   page = WellFormedText(codePage, page);
   if (page.size() > kPageUrlLimit) page.resize(kPageUrlLimit);
   std::string markup = WellFormedText(codePage, rest.c_str());

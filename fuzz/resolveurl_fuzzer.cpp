@@ -8,21 +8,11 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "recognition/MediaLink.h"
-#include "tests/core/RecognitionReference.h"
+#include "tests/support/RecognitionReference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* bytes = reinterpret_cast<const char*>(data);
   std::string page, rest;
-  const void* nul = memchr(bytes, '\0', size);
-  if (nul) {
-    size_t split = size_t(static_cast<const char*>(nul) - bytes);
-    page.assign(bytes, split);
-    rest.assign(bytes + split + 1, size - split - 1);
-  } else if (size > 0) {
-    size_t split = 1 + data[0] % size;
-    page.assign(bytes + 1, split - 1);
-    rest.assign(bytes + split, size - split);
-  }
+  SplitPageAndRest(data, size, &page, &rest);
   std::string reference(rest.c_str());
 
   char output[2048];

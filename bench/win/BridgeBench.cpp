@@ -19,110 +19,25 @@
 #include <string>
 #include <vector>
 
+#include "bench/win/SampleMarkup.h"
+#include "bench/win/Sampling.h"
 #include "bridge/Framing.h"
 #include "bridge/Request.h"
 #include "bridge/TextConversion.h"
+#include "harness/BridgeProcess.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "tests/support/BridgeProcess.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
-// A sample is a batch of calls of at least this length; the case and its
-// baseline take turns, sample by sample, so that both see the machine alike.
-constexpr double kBatchSeconds = 300e-6;
-constexpr double kCaseSeconds = 1.5;
-constexpr int kMinSamples = 31;
-constexpr int kMaxSamples = 401;
+// Each sample a batch of at least 300 us; about 1.5 s a case.
+constexpr SamplingPlan kPlan = {300e-6, 1.5, 31, 401};
 
-const char kPage[] = "http://www.site.example/downloads/index.html?category=tools&page=2";
 const char kRules[] =
     "[Files]\r\nPageIncludeOne=\"site.example\"\r\nLinkIncludeOne=\"files.example\"\r\n"
     "ShowPosition=\"12,-3\"\r\n";
-const char kAdmittedHead[] =
-    "<a class=\"link\" href=\"http://files.example/Pub/Tools/Package-4.2.zip?From=List\" title=\"Get it\">"
-    "Get <b>it</b> ";
-const char kAnchorTail[] = "</a>";
-const char kPlainHead[] = "<div class=\"box\">";
-const char kPlainTail[] = "</div>";
-const char kFiller[] =
-    "<p class=\"t\">Some text. More text, <b>bold</b> and a pointer to www.example.com/page.html "
-    "with <span style=\"color: red\">colour</span>, see <i>the notes.asp list</i> at 10.30 a.m.</p>\n";
-
-std::string MakeMarkup(bool anchor, size_t size) {
-  const char* head = anchor ? kAdmittedHead : kPlainHead;
-  const char* tail = anchor ? kAnchorTail : kPlainTail;
-  std::string markup = head;
-  size_t tailLength = strlen(tail);
-  while (markup.size() + tailLength < size) markup += kFiller;
-  markup.resize(size - tailLength);
-  return markup + tail;
-}
-
-double gTicksPerSecond = 1;
-
-double Now() {
-  LARGE_INTEGER ticks;
-  QueryPerformanceCounter(&ticks);
-  return double(ticks.QuadPart) / gTicksPerSecond;
-}
-
-struct Timing {
-  double best = 0;  // seconds per call
-  double median = 0;
-};
-
-class Sampler {
-public:
-  explicit Sampler(const std::function<void()>& call) : call(call) {
-    call();
-    double start = Now();
-    call();
-    once = std::max(Now() - start, 1e-8);
-    batch = once >= kBatchSeconds ? 1 : int(kBatchSeconds / once) + 1;
-  }
-  double BatchSeconds() const { return once * batch; }
-  void Sample() {
-    double start = Now();
-    for (int i = 0; i < batch; ++i) call();
-    perCall.push_back((Now() - start) / batch);
-  }
-  Timing Result() {
-    std::sort(perCall.begin(), perCall.end());
-    return {perCall.front(), perCall[perCall.size() / 2]};
-  }
-
-private:
-  std::function<void()> call;
-  double once = 0;
-  int batch = 1;
-  std::vector<double> perCall;
-};
-
-void MeasureBeside(const std::function<void()>& caseCall, const std::function<void()>& baselineCall,
-                   Timing* caseTime, Timing* baselineTime) {
-  Sampler caseSampler(caseCall);
-  Sampler baselineSampler(baselineCall);
-  double round = caseSampler.BatchSeconds() + baselineSampler.BatchSeconds();
-  int samples = std::min(std::max(int(kCaseSeconds / round), kMinSamples), kMaxSamples);
-  for (int s = 0; s < samples; ++s) {
-    caseSampler.Sample();
-    baselineSampler.Sample();
-  }
-  *caseTime = caseSampler.Result();
-  *baselineTime = baselineSampler.Result();
-}
-
-std::string TimeText(double seconds) {
-  char text[32];
-  if (seconds < 1e-3)
-    snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
-  else
-    snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-  return text;
-}
 
 bool gFailed = false;
 
@@ -159,9 +74,6 @@ int Echo() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && strcmp(argv[1], "--echo") == 0) return Echo();
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  gTicksPerSecond = double(frequency.QuadPart);
   setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 
   ComApartment apartment;
@@ -206,16 +118,16 @@ int main(int argc, char** argv) {
   Timing hideTrip, carry64, unused;
   std::string hideFrame = FrameMessage(R"({"op":"hide","id":1})");
   MeasureBeside(
-      RoundTrip(bridge, hideFrame, R"({"id":1,"ok":true})"), [] {}, &hideTrip, &unused);
+      kPlan, RoundTrip(bridge, hideFrame, R"({"id":1,"ok":true})"), [] {}, &hideTrip, &unused);
   std::string refused = FrameMessage("x" + std::string((64u << 10) + 100, 'y'));
   MeasureBeside(
-      RoundTrip(bridge, refused, R"({"id":null,"ok":false,"error":"message is not JSON"})"), [] {}, &carry64,
-      &unused);
+      kPlan, RoundTrip(bridge, refused, R"({"id":null,"ok":false,"error":"message is not JSON"})"), [] {},
+      &carry64, &unused);
 
   double ratio64 = 0;
   for (bool anchor : {true, false}) {
     for (size_t bytes : {size_t(200), size_t(64) << 10}) {
-      std::string markup = MakeMarkup(anchor, bytes);
+      std::string markup = MakeMarkup(anchor ? kAdmitted : kPlain, bytes);
       nlohmann::json message = {{"op", "check"}, {"id", 7}, {"page", kPage}, {"markup", markup}};
       std::string payload = message.dump();
       std::string frame = FrameMessage(payload);
@@ -225,12 +137,13 @@ int main(int argc, char** argv) {
       Timing throughBridge, alone, decode, widen, echoed, unusedBaseline;
       std::wstring wide;  // its room kept between calls, as the bridge keeps it
       MeasureBeside(
-          RoundTrip(echo, frame, payload), [] {}, &echoed, &unusedBaseline);
+          kPlan, RoundTrip(echo, frame, payload), [] {}, &echoed, &unusedBaseline);
       MeasureBeside(
-          RoundTrip(bridge, frame, R"({"id":7,"ok":true})"), [&] { component->CheckElement(page, element); },
-          &throughBridge, &alone);
+          kPlan, RoundTrip(bridge, frame, R"({"id":7,"ok":true})"),
+          [&] { component->CheckElement(page, element); }, &throughBridge, &alone);
       // What the bridge adds in its own process: the message decoded, the markup made UTF-16.
       MeasureBeside(
+          kPlan,
           [&] {
             DecodedRequest decoded = DecodeRequest(payload);
             if (!decoded.error.empty() || decoded.request.markup.size() != bytes) gFailed = true;
@@ -244,11 +157,11 @@ int main(int argc, char** argv) {
       std::string name = std::string(anchor ? "anchor, admitted" : "plain element") + ", " +
                          (bytes > 200 ? "64 KiB" : "200 B");
       printf("%-26s %11s %11s %11s %11s %7.2f %11s %11s %11s %11s\n", name.c_str(),
-             TimeText(throughBridge.best).c_str(), TimeText(throughBridge.median).c_str(),
-             TimeText(alone.best).c_str(), TimeText(alone.median).c_str(), ratio,
-             TimeText(decode.median).c_str(), TimeText(widen.median).c_str(),
-             TimeText(bytes > 200 ? carry64.median : hideTrip.median).c_str(),
-             TimeText(echoed.median).c_str());
+             TimeText(throughBridge.best, 1).c_str(), TimeText(throughBridge.median, 1).c_str(),
+             TimeText(alone.best, 1).c_str(), TimeText(alone.median, 1).c_str(), ratio,
+             TimeText(decode.median, 1).c_str(), TimeText(widen.median, 1).c_str(),
+             TimeText(bytes > 200 ? carry64.median : hideTrip.median, 1).c_str(),
+             TimeText(echoed.median, 1).c_str());
       fflush(stdout);
       component->HideFloatBar();
     }

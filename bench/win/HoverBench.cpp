@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/win/SampleMarkup.h"
+#include "bench/win/Sampling.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "recognition/AnchorLink.h"
@@ -25,51 +29,11 @@
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
-// A sample is a batch of calls of at least this length, so that the clock's
-// own cost does not show in short calls; each case gets about kCaseSeconds.
-constexpr double kBatchSeconds = 200e-6;
-constexpr double kCaseSeconds = 1.0;
-constexpr int kMinSamples = 15;
-constexpr int kMaxSamples = 301;
-
-const char kPage[] = "http://www.site.example/downloads/index.html?category=tools&page=2";
-const char kAdmittedHead[] =
-    "<a class=\"link\" href=\"http://files.example/Pub/Tools/Package-4.2.zip?From=List\" title=\"Get it\">"
-    "Get <b>it</b> ";
-const char kTurnedDownHead[] =
-    "<a class=\"link\" href=\"http://mirror.other.example/pub/tools/package-4.2.zip?from=list\" "
-    "title=\"Get\">"
-    "Get <b>it</b> ";
-const char kAnchorTail[] = "</a>";
-// An early ".mp3" and the ".swf" that wins at the very end.
-const char kMediaHead[] = "<object width=\"320\" data=\"intro.mp3\">";
-const char kMediaTail[] = "<embed src=\"/clips/movie.swf?autoplay=1\"></object>";
-const char kPlainHead[] = "<div class=\"box\">";
-const char kPlainTail[] = "</div>";
-const char kFiller[] =
-    "<p class=\"t\">Some text. More text, <b>bold</b> and a pointer to www.example.com/page.html "
-    "with <span style=\"color: red\">colour</span>, see <i>the notes.asp list</i> at 10.30 a.m.</p>\n";
-
-enum Kind { kAdmitted, kTurnedDown, kMedia, kPlain };
-const char* const kKindNames[] = {"anchor, admitted", "anchor, turned down", "media", "plain"};
-
-std::string MakeMarkup(Kind kind, size_t size) {
-  const char* head = kPlainHead;
-  const char* tail = kPlainTail;
-  if (kind == kAdmitted) head = kAdmittedHead, tail = kAnchorTail;
-  if (kind == kTurnedDown) head = kTurnedDownHead, tail = kAnchorTail;
-  if (kind == kMedia) head = kMediaHead, tail = kMediaTail;
-  std::string markup = head;
-  size_t tailLength = strlen(tail);
-  while (markup.size() + tailLength < size) markup += kFiller;
-  markup.resize(size - tailLength);
-  return markup + tail;
-}
+// Each sample a batch of at least 200 us; about 1 s a case.
+constexpr SamplingPlan kPlan = {200e-6, 1.0, 15, 301};
 
 // Two shapes of rules file. Per site, as the download manager writes them:
 // each earlier section names other sites and the page turns it down. On
@@ -99,65 +63,6 @@ std::string RulesFile(int sections, Shape shape) {
   return text;
 }
 
-double gTicksPerSecond = 1;
-
-double Now() {
-  LARGE_INTEGER ticks;
-  QueryPerformanceCounter(&ticks);
-  return double(ticks.QuadPart) / gTicksPerSecond;
-}
-
-struct Timing {
-  double best = 0;  // seconds per call
-  double median = 0;
-};
-
-// Calls of one kind, timed in batches long enough for the clock.
-class Sampler {
-public:
-  template <typename Call>
-  explicit Sampler(Call& call) {
-    call();
-    double start = Now();
-    call();
-    once = std::max(Now() - start, 1e-8);
-    batch = once >= kBatchSeconds ? 1 : int(kBatchSeconds / once) + 1;
-  }
-  double BatchSeconds() const { return once * batch; }
-  template <typename Call>
-  void Sample(Call& call) {
-    double start = Now();
-    for (int i = 0; i < batch; ++i) call();
-    perCall.push_back((Now() - start) / batch);
-  }
-  Timing Result() {
-    std::sort(perCall.begin(), perCall.end());
-    return {perCall.front(), perCall[perCall.size() / 2]};
-  }
-
-private:
-  double once = 0;
-  int batch = 1;
-  std::vector<double> perCall;
-};
-
-// The case and its baseline take turns, sample by sample, so that both see
-// the machine in the same state: its speed here drifts by more than the
-// ratios that are measured.
-template <typename Case, typename Baseline>
-void MeasureBeside(Case& caseCall, Baseline& baselineCall, Timing* caseTime, Timing* baselineTime) {
-  Sampler caseSampler(caseCall);
-  Sampler baselineSampler(baselineCall);
-  double round = caseSampler.BatchSeconds() + baselineSampler.BatchSeconds();
-  int samples = std::min(std::max(int(kCaseSeconds / round), kMinSamples), kMaxSamples);
-  for (int s = 0; s < samples; ++s) {
-    caseSampler.Sample(caseCall);
-    baselineSampler.Sample(baselineCall);
-  }
-  *caseTime = caseSampler.Result();
-  *baselineTime = baselineSampler.Result();
-}
-
 volatile uintptr_t gSink;
 
 // The floor of any element check, the conversion and one pass over its
@@ -173,16 +78,7 @@ void MeasureCheckElement(ScriptedKestrixComponent* component, const nsAString& p
     gSink = gSink + uintptr_t(memchr(buffer.data(), '\x01', size_t(written > 0 ? written : 0)));
   };
   auto check = [&] { component->CheckElement(page, element); };
-  MeasureBeside(check, baseline, caseTime, baselineTime);
-}
-
-std::string TimeText(double seconds) {
-  char text[32];
-  if (seconds < 1e-3)
-    snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
-  else
-    snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-  return text;
+  MeasureBeside(kPlan, check, baseline, caseTime, baselineTime);
 }
 
 std::string SizeText(size_t bytes) {
@@ -193,7 +89,7 @@ std::string SizeText(size_t bytes) {
 
 struct Row {
   std::string name;
-  Kind kind;
+  MarkupKind kind;
   size_t bytes;
   int sections;
   Shape shape;
@@ -204,15 +100,15 @@ struct Row {
 
 void PrintRow(const Row& row) {
   double rate = double(row.bytes) / row.time.median / 1e6;
-  printf("%-54s %11s %11s %10.1f %11s %7.2f %7.2f\n", row.name.c_str(), TimeText(row.time.best).c_str(),
-         TimeText(row.time.median).c_str(), rate, TimeText(row.baseline.median).c_str(),
+  printf("%-54s %11s %11s %10.1f %11s %7.2f %7.2f\n", row.name.c_str(), TimeText(row.time.best, 2).c_str(),
+         TimeText(row.time.median, 2).c_str(), rate, TimeText(row.baseline.median, 2).c_str(),
          row.time.best / row.baseline.best, row.Ratio());
   fflush(stdout);
 }
 
 // The path each case claims to take, checked with the core's own functions
 // on the same text and rules, so that the table never times the wrong path.
-bool TakesItsPath(Kind kind, const std::string& markup, const std::string& rulesPath) {
+bool TakesItsPath(MarkupKind kind, const std::string& markup, const std::string& rulesPath) {
   ClearSiteRules(0);
   if (!LoadSiteRulesFile(rulesPath.c_str(), NewSiteRuleSet())) return false;
   HeapText link = FindAnchorLink(SystemCodePage(), markup.c_str(), markup.size());
@@ -345,7 +241,7 @@ bool RunAddTasks(XpcomHost& host, StandInAgentHandle& agent) {
     std::sort(perPair.begin(), perPair.end());
     size_t peak = MemoryCounters().PeakWorkingSetSize;
     printf("%8d %6zu KiB %6d %12s %12s %10zu KiB %8zu KiB\n", sizes[i].pairs, texts[i] >> 10, sizes[i].calls,
-           TimeText(perPair.front()).c_str(), TimeText(perPair[perPair.size() / 2]).c_str(), peak >> 10,
+           TimeText(perPair.front(), 2).c_str(), TimeText(perPair[perPair.size() / 2], 2).c_str(), peak >> 10,
            (peak - start) >> 10);
     fflush(stdout);
   }
@@ -414,9 +310,6 @@ void PrintTargets(const std::vector<Row>& rows) {
 }  // namespace
 
 int main() {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  gTicksPerSecond = double(frequency.QuadPart);
   setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 
   ComApartment apartment;
@@ -443,7 +336,7 @@ int main() {
                          (sections == 1 ? " section" : std::string(" sections, ") + kShapeNames[shape]);
       rows.push_back({name, kAdmitted, 200, sections, shape, {}, {}});
     }
-  for (Kind kind : {kAdmitted, kTurnedDown, kMedia, kPlain})
+  for (MarkupKind kind : {kAdmitted, kTurnedDown, kMedia, kPlain})
     for (size_t bytes : {size_t(200), size_t(64) << 10, size_t(1) << 20}) {
       if (kind == kAdmitted && bytes == 200) continue;
       std::string name = std::string(kKindNames[kind]) + ", " + SizeText(bytes) + ", 50 sections, every page";

@@ -9,8 +9,8 @@
 #include "recognition/ByteScan.h"
 #include "recognition/CodePage.h"
 #include "recognition/MediaLink.h"
-#include "tests/core/RecognitionReference.h"
-#include "tests/core/TestCodePages.h"
+#include "tests/support/RecognitionReference.h"
+#include "tests/support/TestCodePages.h"
 
 namespace {
 

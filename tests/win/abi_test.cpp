@@ -11,10 +11,11 @@
 #include <string>
 
 #include "component/KestrixComponent.h"
+#include "harness/HostFixtures.h"
 #include "host/HostFile.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/MemberSlot.h"
 #include "xpcom/nsIComponentManager.h"
 #include "xpcom/nsIComponentRegistrar.h"
 #include "xpcom/nsIFactory.h"
@@ -24,20 +25,6 @@
 #include "xpcom/nsIServiceManager.h"
 
 namespace {
-
-// GCC's member function pointer (the Itanium C++ ABI, also on MinGW): for a
-// virtual function, its first word is 1 plus the slot's byte offset.
-template <typename Method>
-int SlotOf(Method method) {
-  struct {
-    uintptr_t pointer;
-    ptrdiff_t adjustment;
-  } raw;
-  static_assert(sizeof(method) == sizeof(raw), "a two-word member pointer");
-  memcpy(&raw, &method, sizeof raw);
-  if ((raw.pointer & 1) == 0 || raw.adjustment != 0) return -1;
-  return int((raw.pointer - 1) / sizeof(void*));
-}
 
 struct Probe {
   virtual void First() {}
@@ -52,11 +39,7 @@ TEST(HostAbi, SlotDecodingReadsTheCompilersMemberPointers) {
 }
 
 TEST(HostAbi, EveryMethodReliedOnSitsInItsDocumentedSlot) {
-  struct Row {
-    const char* name;
-    int slot;
-    int documented;
-  } rows[] = {
+  const SlotRow rows[] = {
       {"nsISupports::QueryInterface", SlotOf(&nsISupports::QueryInterface), 0},
       {"nsISupports::AddRef", SlotOf(&nsISupports::AddRef), 1},
       {"nsISupports::Release", SlotOf(&nsISupports::Release), 2},
@@ -88,10 +71,7 @@ TEST(HostAbi, EveryMethodReliedOnSitsInItsDocumentedSlot) {
       {"nsIFile::GetPath", SlotOf(&nsIFile::GetPath), 31},
       {"nsIFile::GetNativePath", SlotOf(&nsIFile::GetNativePath), 32},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.slot, row.documented);
-  }
+  ExpectSlots(rows, sizeof rows / sizeof rows[0]);
 }
 
 void** TableOf(void* object) { return *static_cast<void***>(object); }

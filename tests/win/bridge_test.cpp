@@ -13,12 +13,12 @@
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
 #include "bridge/TextConversion.h"
-#include "tests/support/BridgeProcess.h"
+#include "harness/BridgeProcess.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -77,18 +77,6 @@ std::string Queued(const std::string& url, const std::string& comment, const std
   return "QueueTask " + text(url) + " [0] [0] " + text(comment) + " " + text(page) + " 1 0 5\n";
 }
 
-std::string ReadFileText(const std::string& path) {
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              0, nullptr));
-  if (!file) return std::string();
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  return text;
-}
-
 class BridgeTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -106,7 +94,7 @@ protected:
     return bridge.Start(ProgramFolder() + kBridgeProgramFile, arguments);
   }
   // The agent's journal, written by the bridge's process.
-  std::string Journal() const { return ReadFileText(journalPath); }
+  std::string Journal() const { return ReadWholeFile(journalPath); }
   void ClearJournal() const { DeleteFileA(journalPath.c_str()); }
 
   // Arms the bar with the pointer at (x, y) and waits for it to show.
@@ -618,7 +606,7 @@ TEST(BridgeRegistration, RegisterWritesManifestsAndKeysAndUnregisterTakesThemAwa
   EXPECT_NE(output.find(firefoxManifest), std::string::npos) << output;
   EXPECT_NE(output.find(chromiumManifest), std::string::npos) << output;
 
-  nlohmann::json manifest = nlohmann::json::parse(ReadFileText(firefoxManifest), nullptr, false);
+  nlohmann::json manifest = nlohmann::json::parse(ReadWholeFile(firefoxManifest), nullptr, false);
   ASSERT_TRUE(manifest.is_object());
   EXPECT_EQ(manifest["name"], "net.kestrix.bridge");
   EXPECT_EQ(manifest["type"], "stdio");
@@ -626,7 +614,7 @@ TEST(BridgeRegistration, RegisterWritesManifestsAndKeysAndUnregisterTakesThemAwa
   EXPECT_EQ(manifest["allowed_extensions"], nlohmann::json::array({"browser-helper@kestrix.net"}));
   EXPECT_FALSE(manifest.contains("allowed_origins"));
 
-  manifest = nlohmann::json::parse(ReadFileText(chromiumManifest), nullptr, false);
+  manifest = nlohmann::json::parse(ReadWholeFile(chromiumManifest), nullptr, false);
   ASSERT_TRUE(manifest.is_object());
   EXPECT_EQ(manifest["name"], "net.kestrix.bridge");
   EXPECT_EQ(manifest["type"], "stdio");

@@ -12,10 +12,11 @@
 #include "base/WinOwners.h"
 #include "component/CallBuffer.h"
 #include "component/KestrixComponent.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
+#include "harness/MessagePump.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/WindowWatch.h"
 
 namespace {
@@ -411,18 +412,6 @@ TEST_F(AnchorTest, ReleasingOneInstanceLeavesTheOtherItsRules) {
   third->Release();
 }
 
-// Pumps the calling thread's messages until done() or timeoutMs have passed.
-bool PumpUntil(bool (*done)(KestrixComponent*), KestrixComponent* component, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    if (done(component)) return true;
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-  }
-}
-
 bool BarShown(KestrixComponent* component) {
   return component->floatBarWindow && IsWindowVisible(component->floatBarWindow);
 }
@@ -440,12 +429,12 @@ TEST_F(AnchorTest, ARefusedListTakesAwayThePreviousElementsBar) {
     SCOPED_TRACE(shown ? "bar shown" : "bar pending");
     component->CheckElement(HostString(page), HostString(admitted));
     ASSERT_NE(component->showTimerId, 0u);
-    if (shown) ASSERT_TRUE(PumpUntil(BarShown, component, 3000));
+    if (shown) ASSERT_TRUE(PumpUntil([&] { return BarShown(component); }, 3000));
     std::string before = component->pendingTaskList;
     component->CheckElement(HostString(page), HostString(tooLong));
     EXPECT_EQ(component->pendingTaskList, before);
     EXPECT_EQ(component->showTimerId, 0u);
-    EXPECT_FALSE(PumpUntil(BarShown, component, 150));
+    EXPECT_FALSE(PumpUntil([&] { return BarShown(component); }, 150));
   }
   component->Release();
 }

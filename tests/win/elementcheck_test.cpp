@@ -11,11 +11,11 @@
 
 #include "component/KestrixComponent.h"
 #include "elementcheck/ElementCheck.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules-check/SiteRuleExplain.h"
 #include "tests/siterules-check/ExplainCases.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -22,10 +22,12 @@
 
 #include "component/KestrixComponent.h"
 #include "handoff/TaskList.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
-#include "tests/support/Pixels.h"
-#include "tests/support/TestSupport.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
+#include "harness/MessagePump.h"
+#include "harness/Pixels.h"
+#include "harness/WindowSearch.h"
 #include "tests/support/WindowWatch.h"
 
 namespace {
@@ -35,35 +37,6 @@ constexpr int kBarHeight = 24;
 constexpr char kBuiltInMenuText[] = "Disable Flash-Media Apperceive";
 constexpr char kForeignWindowSwitch[] = "--foreign-window";
 constexpr RECT kForeignWindowRect = {640, 420, 900, 620};
-
-double NowMs() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-bool PumpUntil(const std::function<bool()>& done, double timeoutMs) {
-  double start = NowMs();
-  for (;;) {
-    Pump();
-    if (done()) return true;
-    if (NowMs() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-  }
-}
-
-void PumpFor(double ms) {
-  PumpUntil([] { return false; }, ms);
-}
 
 bool Uniform(const Picture& picture, uint32_t colour) {
   if (picture.pixels.empty()) return false;
@@ -76,63 +49,6 @@ std::string Hex(uint32_t colour) {
   char text[16];
   snprintf(text, sizeof text, "%06X", colour);
   return text;
-}
-
-struct WindowSearch {
-  const char* className;
-  const char* title;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<WindowSearch*>(data);
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (lstrcmpiA(name, search->className) != 0 || !IsWindowVisible(window)) return TRUE;
-  if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) return TRUE;  // the bar is a dialog too
-  if (search->title) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    if (strcmp(text, search->title) != 0) return TRUE;
-  }
-  search->found = window;
-  return FALSE;
-}
-
-// The visible window of the given class (and title, when given) made by thread.
-HWND FindThreadWindow(DWORD thread, const char* className, const char* title) {
-  WindowSearch search = {className, title, nullptr};
-  EnumThreadWindows(thread, MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-HWND WaitForThreadWindow(DWORD thread, const char* className, const char* title, double timeoutMs) {
-  double start = NowMs();
-  while (NowMs() - start < timeoutMs) {
-    HWND window = FindThreadWindow(thread, className, title);
-    if (window) return window;
-    Sleep(5);
-  }
-  return nullptr;
-}
-
-struct TextSearch {
-  const char* text;
-  bool found;
-};
-
-BOOL CALLBACK MatchText(HWND child, LPARAM data) {
-  auto* search = reinterpret_cast<TextSearch*>(data);
-  char buffer[256] = {};
-  GetWindowTextA(child, buffer, sizeof buffer);
-  if (strcmp(buffer, search->text) == 0) search->found = true;
-  return !search->found;
-}
-
-bool HasChildWithText(HWND parent, const char* text) {
-  TextSearch search = {text, false};
-  EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 void ClickButton(HWND dialog, int id) {
@@ -302,23 +218,37 @@ TEST(FloatBarResources, DialogTemplateAndMenuAreTheLibrarysOwn) {
   ASSERT_NE(found, nullptr);
   const auto* words = static_cast<const WORD*>(LockResource(LoadResource(dll, found)));
   ASSERT_NE(words, nullptr);
-  auto dword = [&](int at) { return DWORD(words[at]) | DWORD(words[at + 1]) << 16; };
-  EXPECT_EQ(words[0], 1);       // extended template
-  EXPECT_EQ(words[1], 0xFFFF);  // signature
-  EXPECT_EQ(dword(4), DWORD(WS_EX_TOOLWINDOW));
-  EXPECT_EQ(dword(6), DWORD(WS_CHILD | DS_SETFONT));
-  EXPECT_EQ(words[8], 0);  // no controls
-  EXPECT_EQ(words[9], 0);
-  EXPECT_EQ(words[10], 0);
-  EXPECT_EQ(words[11], 34);
-  EXPECT_EQ(words[12], 15);
-  EXPECT_EQ(words[13], 0);         // no menu
-  EXPECT_EQ(words[14], 0);         // no window class
-  EXPECT_EQ(words[15], 0);         // empty title
-  EXPECT_EQ(words[16], 10);        // points
-  EXPECT_EQ(words[17], 0);         // weight
-  EXPECT_EQ(words[18] & 0xFF, 0);  // not italic
-  EXPECT_EQ(words[18] >> 8, 1);    // DEFAULT_CHARSET
+  // DLGTEMPLATEEX, word by word (a DWORD field as its two words).
+  const struct {
+    const char* field;
+    int at;
+    WORD mask;
+    int shift;
+    WORD expected;
+  } rows[] = {
+      {"extended template", 0, 0xFFFF, 0, 1},
+      {"signature", 1, 0xFFFF, 0, 0xFFFF},
+      {"extended style, low", 4, 0xFFFF, 0, LOWORD(WS_EX_TOOLWINDOW)},
+      {"extended style, high", 5, 0xFFFF, 0, HIWORD(WS_EX_TOOLWINDOW)},
+      {"style, low", 6, 0xFFFF, 0, LOWORD(WS_CHILD | DS_SETFONT)},
+      {"style, high", 7, 0xFFFF, 0, HIWORD(WS_CHILD | DS_SETFONT)},
+      {"no controls", 8, 0xFFFF, 0, 0},
+      {"x", 9, 0xFFFF, 0, 0},
+      {"y", 10, 0xFFFF, 0, 0},
+      {"width", 11, 0xFFFF, 0, 34},
+      {"height", 12, 0xFFFF, 0, 15},
+      {"no menu", 13, 0xFFFF, 0, 0},
+      {"no window class", 14, 0xFFFF, 0, 0},
+      {"empty title", 15, 0xFFFF, 0, 0},
+      {"points", 16, 0xFFFF, 0, 10},
+      {"weight", 17, 0xFFFF, 0, 0},
+      {"not italic", 18, 0x00FF, 0, 0},
+      {"DEFAULT_CHARSET", 18, 0xFF00, 8, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.field);
+    EXPECT_EQ((words[row.at] & row.mask) >> row.shift, row.expected);
+  }
   std::u16string face(reinterpret_cast<const char16_t*>(words + 19));
   EXPECT_EQ(face, u"System");
 
@@ -1186,7 +1116,7 @@ TEST_F(FloatBarTest, ArmDismissRearmAndDestroyRaceTheExpiry) {
     double start = NowMs();
     while (NowMs() - start < ms) {
     }
-    if (random(2)) Pump();
+    if (random(2)) PumpMessages();
   };
   POINT at = ScreenPoint(browser->window, 100, 100);
   SetCursorPos(at.x, at.y);
@@ -1207,13 +1137,13 @@ TEST_F(FloatBarTest, ArmDismissRearmAndDestroyRaceTheExpiry) {
         case 0:
           racing->DismissFloatBar();
           wait();
-          Pump();
+          PumpMessages();
           if (IsWindowVisible(racing->floatBarWindow)) ++showsAfterDismiss;
           break;
         case 1:
           break;  // armed again at once
         case 2:
-          Pump();
+          PumpMessages();
           if (IsWindowVisible(racing->floatBarWindow)) ++shows;
           break;
       }
@@ -1225,7 +1155,7 @@ TEST_F(FloatBarTest, ArmDismissRearmAndDestroyRaceTheExpiry) {
       if (timeKillEvent(identity) == TIMERR_NOERROR) ++liveAfterDestroy;
     wait();
   }
-  Pump();
+  PumpMessages();
   printf("stress: %d armings, %d objects destroyed, %d seen shown, in %.0f ms\n", arms, destroyed, shows,
          NowMs() - start);
   EXPECT_GT(shows, 0) << "the race never reached an expiry";

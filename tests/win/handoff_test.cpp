@@ -8,10 +8,10 @@
 #include "component/KestrixComponent.h"
 #include "elementcheck/ElementCheck.h"
 #include "handoff/AgentHandOff.h"
+#include "harness/HostFixtures.h"
 #include "recognition/SystemCodePage.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

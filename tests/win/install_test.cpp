@@ -8,13 +8,13 @@
 
 #include "base/WinOwners.h"
 #include "component/KestrixComponent.h"
+#include "harness/InstallTree.h"
 #include "install/InstallDirectory.h"
 #include "install/SiteRulesPath.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleList.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/InstallTree.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "component/KestrixComponent.h"
 #include "handoff/AgentInterfaces.h"
 #include "host/ScriptedInterface.h"
+#include "tests/support/MemberSlot.h"
 #include "xpcom/FrozenFunctions.h"
 #include "xpcom/nsIComponentManager.h"
 #include "xpcom/nsIComponentRegistrar.h"
@@ -50,36 +51,6 @@ static_assert(offsetof(XPCOMFunctions, version) == 0 && offsetof(XPCOMFunctions,
 static_assert(sizeof(nsresult) == 4 && sizeof(PRUnichar) == 2, "nsresult, PRUnichar");
 // The agent's argument types.
 static_assert(sizeof(BSTR) == 4 && sizeof(LONG) == 4 && sizeof(HRESULT) == 4, "BSTR, LONG, HRESULT");
-
-// A virtual function's slot in its interface's table, counted from 0, read
-// from the member pointer of the Itanium C++ ABI that MinGW-w64 follows: the
-// slot's byte offset plus one, and no adjustment of this. -1 for any other
-// kind of member pointer. C++ gives no constant expression for a slot, so
-// this is a run-time check.
-template <typename Method>
-int SlotOf(Method method) {
-  struct {
-    uintptr_t pointer;
-    ptrdiff_t adjustment;
-  } raw;
-  static_assert(sizeof method == sizeof raw, "an Itanium member pointer");
-  memcpy(&raw, &method, sizeof raw);
-  if ((raw.pointer & 1) == 0 || raw.adjustment != 0) return -1;
-  return int((raw.pointer - 1) / sizeof(void*));
-}
-
-struct SlotRow {
-  const char* name;
-  int slot;
-  int documented;
-};
-
-void ExpectSlots(const SlotRow* rows, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(rows[i].slot, rows[i].documented);
-  }
-}
 
 #define SLOT(method, documented) \
   { #method, SlotOf(&method), documented }

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
 #include "install/InstallDirectory.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
 
 namespace {
 

@@ -9,13 +9,15 @@
 
 #include <string>
 
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
+#include "harness/MessagePump.h"
+#include "harness/WindowSearch.h"
 #include "host/ProgramFolder.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "tests/support/CodePageRun.h"
 #include "tests/support/CodePages.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -34,39 +36,18 @@ std::wstring QueuedOnce(const std::u16string& url, const std::u16string& comment
          L" 1 0 5\nCommitBatch 0\nRelease\n";
 }
 
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM found) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (strcmp(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
 // The bar once it shows: a visible dialog window of this thread.
 HWND WaitForBar() {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 3000;) {
-    Pump();
-    HWND bar = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindVisibleDialog, reinterpret_cast<LPARAM>(&bar));
-    if (bar) return bar;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-  return nullptr;
+  HWND bar = nullptr;
+  PumpUntil([&] { return (bar = FindVisibleThreadDialog(GetCurrentThreadId())) != nullptr; }, 3000);
+  return bar;
 }
 
 // A press and release on the bar's main area.
 void ClickBar(HWND bar) {
   SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-  Pump();
+  PumpMessages();
 }
 
 // The library as a browser holds it, one component made by its contract ID.

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "base/WinOwners.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
+#include "harness/MessagePump.h"
+#include "harness/WindowSearch.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "tests/host/StandInXpcom.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/WindowWatch.h"
 #include "xpcom/nsIFactory.h"
 
@@ -366,29 +368,11 @@ TEST(GlueStartUp, FailuresGiveNoClassObjectAndALaterRequestStartsAgain) {
   }
 }
 
-BOOL CALLBACK MatchShownBar(HWND window, LPARAM found) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (strcmp(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
 // The bar as the script's side sees it: a visible dialog window of this thread.
-HWND ShownBar() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), MatchShownBar, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 HWND PumpUntilShown(DWORD timeoutMs) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    if (HWND bar = ShownBar()) return bar;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-  }
-  return nullptr;
+  HWND bar = nullptr;
+  PumpUntil([&] { return (bar = FindVisibleThreadDialog(GetCurrentThreadId())) != nullptr; }, timeoutMs);
+  return bar;
 }
 
 // Each of the script's three operations through its own slot, as the host

@@ -19,11 +19,11 @@
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/HostRegistration.h"
+#include "harness/BridgeProcess.h"
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
 #include "resources/Version.h"
-#include "tests/support/BridgeProcess.h"
-#include "tests/support/InstallTree.h"
 #include "tests/support/Snapshot.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -230,7 +230,7 @@ export async function SavePng(file, pointer) {
   });
 }
 
-// The stand-in agent's journal (tests/agent/StandInAgent.h): one event a
+// The stand-in agent's journal (harness/agent/StandInAgent.h): one event a
 // line, each text as "[length]text" or null.
 export function ReadJournal() {
   const file = Env("KX_AGENT_JOURNAL");

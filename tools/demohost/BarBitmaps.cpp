@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "harness/Pixels.h"
+
 namespace {
 
 struct Color {
@@ -22,30 +24,11 @@ public:
       for (int x = x0; x < x1; ++x) Set(x, y, c);
   }
   std::string Bmp() const {
-    int stride = (width * 3 + 3) & ~3;
-    std::string bytes(54 + size_t(stride) * height, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-      for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, uint32_t(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    put32(34, uint32_t(stride * height));
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Color& c = pixels[size_t(height - 1 - y) * width + x];  // bottom-up rows
-        size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
-        bytes[at] = char(c.b);
-        bytes[at + 1] = char(c.g);
-        bytes[at + 2] = char(c.r);
-      }
-    return bytes;
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    for (const Color& c : pixels) picture.pixels.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    return EncodeBmp(picture);
   }
 
 private:

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
 #include "tools/demohost/BarBitmaps.h"
 
 namespace {

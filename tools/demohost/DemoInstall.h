@@ -7,7 +7,7 @@
 struct DemoInstall {
   std::string root;  // with a trailing backslash
   int delayMs = 300;
-  // Bars of one solid colour each (tests/support/LanguagePack.h), whose
+  // Bars of one solid colour each (harness/LanguagePack.h), whose
   // pixels on a screenshot tell the bar's state; else the drawn ones.
   bool solidBars = false;
 };

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "harness/HostFixtures.h"
+#include "harness/MessagePump.h"
+#include "harness/Pixels.h"
+#include "harness/WindowSearch.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "tests/support/Pixels.h"
-#include "tests/support/TestSupport.h"
 #include "tools/demohost/BarBitmaps.h"
 #include "tools/demohost/DemoInstall.h"
 
@@ -86,18 +88,6 @@ HWND MakeBrowserWindow() {
   return window;
 }
 
-void Pump(DWORD milliseconds) {
-  DWORD start = GetTickCount();
-  do {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    Sleep(5);
-  } while (GetTickCount() - start < milliseconds);
-}
-
 void SendPointer(DWORD flags, POINT screen) {
   INPUT input = {};
   input.type = INPUT_MOUSE;
@@ -110,38 +100,20 @@ void SendPointer(DWORD flags, POINT screen) {
 
 void MovePointer(POINT screen) {
   SendPointer(MOUSEEVENTF_MOVE, screen);
-  Pump(30);
+  PumpFor(30);
 }
 
 void Click(POINT screen) {
   MovePointer(screen);
   SendPointer(MOUSEEVENTF_LEFTDOWN, screen);
-  Pump(60);
+  PumpFor(60);
   SendPointer(MOUSEEVENTF_LEFTUP, screen);
 }
 
-BOOL CALLBACK FindVisibleBar(HWND child, LPARAM data) {
-  char name[16];
-  GetClassNameA(child, name, sizeof name);
-  if (strcmp(name, "#32770") != 0 || !IsWindowVisible(child)) return TRUE;
-  *reinterpret_cast<HWND*>(data) = child;
-  return FALSE;
-}
-
-// The component's bar: a visible dialog window among the browser's children.
-HWND VisibleBar(HWND browser) {
-  HWND found = nullptr;
-  EnumChildWindows(browser, FindVisibleBar, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 HWND WaitForBar(HWND browser, DWORD milliseconds) {
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < milliseconds) {
-    Pump(10);
-    if (HWND bar = VisibleBar(browser)) return bar;
-  }
-  return nullptr;
+  HWND bar = nullptr;
+  PumpUntil([&] { return (bar = FindVisibleChildDialog(browser)) != nullptr; }, milliseconds);
+  return bar;
 }
 
 // One journal field "[length]text"; advances at.
@@ -249,7 +221,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   printf("   window \"Stand-in browser\" at %d,%d, %dx%d\n", kWindowX, kWindowY, kWindowWidth, kWindowHeight);
-  Pump(200);
+  PumpFor(200);
 
   XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
   nsresult rv = host.LoadComponentLibrary(ProgramFolder() + "KestrixComponent.dll");
@@ -278,7 +250,7 @@ int main(int argc, char** argv) {
             u"<a href=\"http://www.example.com/files/Setup.exe\">Setup <b>2.0</b></a>", install.delayMs);
   if (!bar) ok = false;
   if (bar) {
-    Pump(150);  // a few repaints
+    PumpFor(150);  // a few repaints
     Picture picture = CaptureScreen(frame);
     DrawPointer(picture, POINT{onLink.x - frame.left, onLink.y - frame.top});
     bool saved = WritePng(screenshot, picture);
@@ -287,9 +259,7 @@ int main(int argc, char** argv) {
     GetWindowRect(bar, &rect);
     POINT mainArea = {rect.left + (kBarWidth - kBarArrowWidth) / 2, (rect.top + rect.bottom) / 2};
     Click(mainArea);
-    DWORD start = GetTickCount();
-    while (VisibleBar(browser) && GetTickCount() - start < 2000) Pump(10);
-    bool hidden = !VisibleBar(browser);
+    bool hidden = PumpUntil([&] { return !FindVisibleChildDialog(browser); }, 2000);
     printf("   click on the bar's main area: link handed over, bar %s\n", hidden ? "hidden" : "STILL SHOWN");
     ok = ok && hidden;
   }
@@ -308,8 +278,8 @@ int main(int argc, char** argv) {
              install.delayMs))
     ok = false;
   component->HideFloatBar();
-  Pump(50);
-  printf("   HideFloatBar: bar %s\n", VisibleBar(browser) ? "STILL SHOWN" : "hidden");
+  PumpFor(50);
+  printf("   HideFloatBar: bar %s\n", FindVisibleChildDialog(browser) ? "STILL SHOWN" : "hidden");
 
   printf("\n   d) AddTasks with three links and the commit flag \"1\"\n");
   component->AddTasks(HostString(u"http://www.example.com/downloads.html#@$@#3#@$@#"

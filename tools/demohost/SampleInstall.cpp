@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/TestSupport.h"
+#include "harness/HostFixtures.h"
 #include "tools/demohost/DemoInstall.h"
 
 int main(int argc, char** argv) {

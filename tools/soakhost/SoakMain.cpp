@@ -23,11 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "harness/HostFixtures.h"
+#include "harness/InstallTree.h"
+#include "harness/LanguagePack.h"
+#include "harness/MessagePump.h"
+#include "harness/WindowSearch.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "tests/support/InstallTree.h"
-#include "tests/support/LanguagePack.h"
-#include "tests/support/TestSupport.h"
 #include "tools/soakhost/ProcessCounts.h"
 #include "tools/soakhost/SoakPlot.h"
 #include "tools/soakhost/SoakWorkload.h"
@@ -96,43 +98,11 @@ HWND MakeBrowser() {
                          nullptr, nullptr, windowClass.hInstance, nullptr);
 }
 
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-BOOL CALLBACK FindVisibleBar(HWND child, LPARAM found) {
-  char name[16] = {};
-  GetClassNameA(child, name, sizeof name);
-  if (strcmp(name, "#32770") != 0 || !IsWindowVisible(child)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = child;
-  return FALSE;
-}
-
-// The bar, when it shows: a visible dialog window among the browser's children.
-HWND VisibleBar(HWND browser) {
-  HWND found = nullptr;
-  EnumChildWindows(browser, FindVisibleBar, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
+// The bar once it shows, within timeoutMs.
 HWND PumpUntilShown(HWND browser, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount();;) {
-    Pump();
-    if (HWND bar = VisibleBar(browser)) return bar;
-    if (GetTickCount() - start > timeoutMs) return nullptr;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-  }
-}
-
-void PumpFor(DWORD ms) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
-    Pump();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-  }
+  HWND bar = nullptr;
+  PumpUntil([&] { return (bar = FindVisibleChildDialog(browser)) != nullptr; }, timeoutMs);
+  return bar;
 }
 
 double Seconds(LARGE_INTEGER since) {
@@ -197,7 +167,7 @@ public:
   void Settle() {
     for (int kind = 0; kind < kMarkupKinds; ++kind) component->CheckElement(page, markups[kind].back());
     component->HideFloatBar();
-    Pump();
+    PumpMessages();
   }
 
   uint64_t checks = 0, cycles = 0, instances = 0, quietChecks = 0;
@@ -258,7 +228,7 @@ private:
                     journal.find(L"\nCommitBatch 0\nRelease\n") != std::wstring::npos,
                 "the click did not hand the offered link over"))
       return false;
-    if (!Expect(!VisibleBar(browser), "the bar stayed after its click")) return false;
+    if (!Expect(!FindVisibleChildDialog(browser), "the bar stayed after its click")) return false;
 
     // The arrow's menu opens and closes; the bar stays.
     component->CheckElement(page, markups[kMediaElement][0]);
@@ -268,10 +238,10 @@ private:
     PostMessageA(browser, kEndMenuMessage, 0, 0);
     Click(bar, kArrowX);  // returns when the menu closes
     if (!Expect(menusSeen == seen + 1, "the arrow opened no menu")) return false;
-    if (!Expect(VisibleBar(browser) == bar, "the bar went with its menu")) return false;
+    if (!Expect(FindVisibleChildDialog(browser) == bar, "the bar went with its menu")) return false;
 
     component->HideFloatBar();
-    if (!Expect(!VisibleBar(browser), "HideFloatBar left the bar")) return false;
+    if (!Expect(!FindVisibleChildDialog(browser), "HideFloatBar left the bar")) return false;
     ++cycles;
     if (cycles % kQuietCheckEvery == 0) return QuietCheck();
     return true;
@@ -285,7 +255,7 @@ private:
     component->HideFloatBar();
     PumpFor(kQuietWaitMs);
     ++quietChecks;
-    return Expect(!VisibleBar(browser), "the bar showed for an element that must not arm it");
+    return Expect(!FindVisibleChildDialog(browser), "the bar showed for an element that must not arm it");
   }
 
   // A pending delay at destruction never shows, on no object.
@@ -297,7 +267,7 @@ private:
     if (!MakeInstance()) return false;
     PumpFor(2);
     ++instances;
-    return Expect(!VisibleBar(browser), "a destroyed instance's bar showed");
+    return Expect(!FindVisibleChildDialog(browser), "a destroyed instance's bar showed");
   }
 
   static std::wstring Wide16(const char* ascii) { return std::wstring(ascii, ascii + strlen(ascii)); }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tests/support/Pixels.h"
+#include "harness/Pixels.h"
 
 namespace {
 
@@ -85,15 +85,8 @@ bool WritePlot(const std::string& path, const std::vector<uint64_t>& steps,
                const std::vector<PlotSeries>& series) {
   int rows = int((series.size() + kColumns - 1) / kColumns);
   int width = kPanelWidth * kColumns, height = kPanelHeight * rows;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP canvas = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP canvas = CreateDrawingSection(nullptr, width, height, &bits);
   if (!canvas) return false;
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ previous = SelectObject(dc, canvas);
@@ -102,14 +95,7 @@ bool WritePlot(const std::string& path, const std::vector<uint64_t>& steps,
   SetBkMode(dc, TRANSPARENT);
   for (size_t i = 0; i < series.size(); ++i)
     DrawPanel(dc, int(i % kColumns) * kPanelWidth, int(i / kColumns) * kPanelHeight, steps, series[i]);
-  GdiFlush();
-
-  Picture picture;
-  picture.width = width;
-  picture.height = height;
-  const uint32_t* pixels = static_cast<const uint32_t*>(bits);
-  picture.pixels.assign(pixels, pixels + size_t(width) * height);
-  for (uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
+  Picture picture = PictureOfSection(bits, width, height);
   SelectObject(dc, previous);
   DeleteDC(dc);
   DeleteObject(canvas);

@@ -1,4 +1,4 @@
-#include "tests/support/TestSupport.h"
+#include "harness/HostFixtures.h"
 
 template <typename Proc>
 static Proc ProcAddress(HMODULE module, const char* name) {

@@ -1,12 +1,10 @@
-#include "tests/support/Pixels.h"
+#include "harness/Pixels.h"
 
 #include <cstdio>
 
 #include "base/WinOwners.h"
 
-static Picture Capture(HDC source, int x, int y, int width, int height) {
-  Picture picture;
-  if (width <= 0 || height <= 0) return picture;
+HBITMAP CreateDrawingSection(HDC dc, int width, int height, void** bits) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -14,19 +12,30 @@ static Picture Capture(HDC source, int x, int y, int width, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  BitmapHandle section(CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!section) return picture;
-  MemoryDC memory(source);
-  SelectedObject selected(memory.get(), section.get());
-  BitBlt(memory.get(), 0, 0, width, height, source, x, y, SRCCOPY);
+  *bits = nullptr;
+  return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+Picture PictureOfSection(const void* bits, int width, int height) {
   GdiFlush();
+  Picture picture;
   picture.width = width;
   picture.height = height;
   const uint32_t* row = static_cast<const uint32_t*>(bits);
   picture.pixels.assign(row, row + size_t(width) * height);
   for (uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
   return picture;
+}
+
+static Picture Capture(HDC source, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  void* bits = nullptr;
+  BitmapHandle section(CreateDrawingSection(source, width, height, &bits));
+  if (!section) return {};
+  MemoryDC memory(source);
+  SelectedObject selected(memory.get(), section.get());
+  BitBlt(memory.get(), 0, 0, width, height, source, x, y, SRCCOPY);
+  return PictureOfSection(bits, width, height);
 }
 
 Picture CaptureWindow(HWND window) {
@@ -67,6 +76,41 @@ static void Chunk(std::string& png, const char* type, const std::string& data) {
   png += type;
   png += data;
   Put32(png, Crc32(png, start));
+}
+
+std::string EncodeBmp(const Picture& picture) {
+  int width = picture.width, height = picture.height;
+  int stride = (width * 3 + 3) & ~3;
+  int imageSize = stride * height;
+  std::string bytes(54 + size_t(imageSize), '\0');
+  auto put16 = [&](size_t at, unsigned v) {
+    bytes[at] = char(v & 0xFF);
+    bytes[at + 1] = char((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](size_t at, unsigned v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, unsigned(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, unsigned(width));
+  put32(22, unsigned(height));
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, unsigned(imageSize));
+  // Bottom-up: the file's first row is the picture's last.
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x) {
+      uint32_t colour = picture.At(x, height - 1 - row);
+      size_t at = 54 + size_t(row) * stride + size_t(x) * 3;
+      bytes[at] = char(colour & 0xFF);
+      bytes[at + 1] = char((colour >> 8) & 0xFF);
+      bytes[at + 2] = char((colour >> 16) & 0xFF);
+    }
+  return bytes;
 }
 
 std::string EncodePng(const Picture& picture) {

@@ -11,6 +11,10 @@ constexpr char kInstallKey[] = "SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_b
 // Deletes a folder (with a trailing backslash) and everything under it.
 void RemoveFolderTree(const std::string& folder);
 
+// A file's bytes, read while other processes may still write or delete it;
+// empty when it cannot be opened.
+std::string ReadWholeFile(const std::string& path);
+
 class InstallTree {
 public:
   InstallTree();

@@ -1,5 +1,6 @@
-// Pixels of windows and of the screen, read back as 0xRRGGBB, and a PNG
-// writer of our own (stored deflate blocks, no compression library).
+// Pixels of windows and of the screen, read back as 0xRRGGBB, a picture
+// drawn with GDI, and BMP and PNG writers of our own (PNG with stored
+// deflate blocks, no compression library).
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,15 @@ struct Picture {
 Picture CaptureWindow(HWND window);
 // A rectangle of the screen, in screen coordinates.
 Picture CaptureScreen(const RECT& area);
+
+// A top-down 32-bit DIB section of width by height, compatible with dc
+// (nullptr: the screen), to draw on with GDI; its pixels at *bits.
+HBITMAP CreateDrawingSection(HDC dc, int width, int height, void** bits);
+// What such a section holds now, once GDI has drawn it (GdiFlush).
+Picture PictureOfSection(const void* bits, int width, int height);
+
+// The BMP file's bytes: 24-bit, bottom-up rows.
+std::string EncodeBmp(const Picture& picture);
 
 // The PNG file's bytes: 8-bit RGB, zlib stream of stored blocks.
 std::string EncodePng(const Picture& picture);

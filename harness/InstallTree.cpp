@@ -1,4 +1,4 @@
-#include "tests/support/InstallTree.h"
+#include "harness/InstallTree.h"
 
 #include <windows.h>
 
@@ -7,6 +7,7 @@
 
 #include "base/StdioFile.h"
 #include "base/WinOwners.h"
+#include "harness/Pixels.h"
 
 void RemoveFolderTree(const std::string& folder) {
   WIN32_FIND_DATAA entry;
@@ -24,6 +25,17 @@ void RemoveFolderTree(const std::string& folder) {
     search.reset();  // before the folder goes
   }
   RemoveDirectoryA(folder.c_str());
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return std::string();
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  return text;
 }
 
 InstallTree::InstallTree() {
@@ -97,37 +109,13 @@ void InstallTree::WriteStandardFiles(int show, int delay) const {
 
 std::string InstallTree::Bitmap(int width, int height,
                                 const std::function<unsigned(int x, int y)>& colourAt) {
-  int stride = (width * 3 + 3) & ~3;
-  int imageSize = stride * height;
-  std::string bytes(54 + size_t(imageSize), '\0');
-  auto put16 = [&](size_t at, unsigned v) {
-    bytes[at] = char(v & 0xFF);
-    bytes[at + 1] = char((v >> 8) & 0xFF);
-  };
-  auto put32 = [&](size_t at, unsigned v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, unsigned(bytes.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, unsigned(width));
-  put32(22, unsigned(height));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, unsigned(imageSize));
-  // Bottom-up: the file's first row is the picture's last.
-  for (int row = 0; row < height; ++row)
-    for (int x = 0; x < width; ++x) {
-      unsigned colour = colourAt(x, height - 1 - row);
-      size_t at = 54 + size_t(row) * stride + size_t(x) * 3;
-      bytes[at] = char(colour & 0xFF);
-      bytes[at + 1] = char((colour >> 8) & 0xFF);
-      bytes[at + 2] = char((colour >> 16) & 0xFF);
-    }
-  return bytes;
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.pixels[size_t(y) * width + x] = colourAt(x, y);
+  return EncodeBmp(picture);
 }
 
 std::string InstallTree::SolidBitmap(int width, int height, unsigned char red, unsigned char green,

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/InstallTree.h"
+#include "harness/InstallTree.h"
 
 // Profiles\UserConfig.ini with [LanguageConfig] CurrentLangIndex=index and
 // LangValue<index>=folder.

@@ -1,4 +1,4 @@
-#include "tests/support/LanguagePack.h"
+#include "harness/LanguagePack.h"
 
 void WriteLanguageConfig(const InstallTree& tree, int index, const std::string& folder) {
   std::string key = "LangValue" + std::to_string(index);

@@ -1,9 +1,10 @@
-#include "tests/support/BridgeProcess.h"
+#include "harness/BridgeProcess.h"
 
 #include <cstring>
 #include <vector>
 
 #include "bridge/Framing.h"
+#include "harness/InstallTree.h"
 
 namespace {
 
@@ -142,13 +143,4 @@ int BridgeProcess::WaitForExit(DWORD timeoutMs) {
   return int(code);
 }
 
-std::string BridgeProcess::ErrorOutput() const {
-  FileHandle file(CreateFileA(errorPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr));
-  if (!file) return std::string();
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  return text;
-}
+std::string BridgeProcess::ErrorOutput() const { return ReadWholeFile(errorPath); }

@@ -1,6 +1,6 @@
 // The stand-in agent: IAgent and IAgent2 with the download manager's slot
 // layout; slots the component does not use answer E_NOTIMPL.
-#include "tests/agent/StandInAgent.h"
+#include "harness/agent/StandInAgent.h"
 
 #include <oleauto.h>
 

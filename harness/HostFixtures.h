@@ -1,4 +1,5 @@
-// Fixtures of the Windows tests: UTF-16 host strings, the COM apartment and
+// Fixtures of the programs that drive the component (the Windows tests, the
+// demo, the soak, the benchmarks): UTF-16 host strings, the COM apartment and
 // the stand-in agent with its journal.
 #pragma once
 
@@ -8,8 +9,8 @@
 #include <string>
 
 #include "base/WinOwners.h"
+#include "harness/agent/StandInAgent.h"
 #include "host/ProgramFolder.h"
-#include "tests/agent/StandInAgent.h"
 #include "xpcom/nsCore.h"
 
 // A host string over UTF-16 text the object owns.
