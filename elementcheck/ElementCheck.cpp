@@ -30,14 +30,15 @@ void Offer(bool written, int32_t x, int32_t y, ElementDecision* decision) {
 
 bool PageUrlFits(const char* page) { return page && page[0] && strlen(page) < kPageUrlSize; }
 
-bool DecideAnchorLink(const CodePage& codePage, const char* page, const char* link, const char* markup,
-                      size_t markupLength, char* pendingTaskList, ElementDecision* decision) {
+bool DecideAnchorLink(const CodePage& codePage, const char* page, const char* link, const char* writtenLink,
+                      const char* markup, size_t markupLength, char* pendingTaskList,
+                      ElementDecision* decision) {
   int32_t x = kPresetOffset;
   int32_t y = kPresetOffset;
   if (!LookupShowPosition(page, link, &x, &y)) return false;
   decision->admitted = true;
   ExtractLinkText(codePage, markup, markupLength, decision->linkText, kLinkTextSize - 1);
-  Offer(WritePendingTaskList(pendingTaskList, page, link, decision->linkText), x, y, decision);
+  Offer(WritePendingTaskList(pendingTaskList, page, writtenLink, decision->linkText), x, y, decision);
   return true;
 }
 
@@ -52,11 +53,13 @@ void DecideElement(const CodePage& codePage, const char* page, const char* marku
     return;
   }
 
-  HeapText link = FindAnchorLink(codePage, markup, markupLength);
+  HeapText writtenLink;
+  HeapText link = FindAnchorLink(codePage, markup, markupLength, &writtenLink);
   if (link) {
     decision->anchor = true;
     if (observer) observer->OnAnchorLink(link.get());
-    if (DecideAnchorLink(codePage, page, link.get(), markup, markupLength, pendingTaskList, decision))
+    if (DecideAnchorLink(codePage, page, link.get(), writtenLink.get(), markup, markupLength, pendingTaskList,
+                         decision))
       return;
   }
 

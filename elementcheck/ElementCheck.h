@@ -53,11 +53,13 @@ void DecideElement(const CodePage& codePage, const char* page, const char* marku
                    char* pendingTaskList, ElementDecision* decision,
                    ElementCheckObserver* observer = nullptr);
 
-// The anchor path alone, for a link as FindAnchorLink gives it: the rule
-// lookup, the link text of markup (may be empty), the pending task list.
-// False, with the decision's action kNothing, when no rule admits the link.
-bool DecideAnchorLink(const CodePage& codePage, const char* page, const char* link, const char* markup,
-                      size_t markupLength, char* pendingTaskList, ElementDecision* decision);
+// The anchor path alone: the rule lookup for link (as FindAnchorLink gives
+// it, lower-cased), the link text of markup (may be empty), the pending task
+// list with writtenLink (the link as the markup wrote it). False, with the
+// decision's action kNothing, when no rule admits the link.
+bool DecideAnchorLink(const CodePage& codePage, const char* page, const char* link, const char* writtenLink,
+                      const char* markup, size_t markupLength, char* pendingTaskList,
+                      ElementDecision* decision);
 
 // False for a page URL that CheckElement's conversion refuses: empty, or too
 // long for its buffer.

@@ -26,14 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < lower.size(); ++i)
     if (starts[i] && starts[i + 1]) lower[i] = ToLowerAscii(lower[i]);
 
-  HeapText owner = FindAnchorLink(codePage, markup.c_str(), markup.size());
+  HeapText written;
+  HeapText owner = FindAnchorLink(codePage, markup.c_str(), markup.size(), &written);
   const char* link = owner.get();
   std::string plain;
-  bool plainFound = ReferenceFindAnchorLink(starts, markup, &plain);
-  if (bool(link) != plainFound) abort();
+  std::string plainWritten;
+  bool plainFound = ReferenceFindAnchorLink(starts, markup, &plain, &plainWritten);
+  if (bool(link) != plainFound || bool(written) != plainFound) abort();
   if (link) {
     if (lower.find(link) == std::string::npos) abort();
     if (plain != link) abort();
+    if (plainWritten != written.get()) abort();
   }
 
   const size_t limits[] = {1, 2, 7, 99};

@@ -1,10 +1,12 @@
 // An anchor's markup, for example:
 //   <a href="http://site/Get.zip">Get <b>it</b></a>
-// gives the link "http://site/get.zip" and the link text "Get it".
+// gives the link "http://site/get.zip" (as written "http://site/Get.zip")
+// and the link text "Get it".
 #include "recognition/AnchorLink.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/Ascii.h"
 #include "recognition/ByteScan.h"
@@ -34,7 +36,9 @@ static const char* FindHrefCaseBlind(const CodePage& codePage, const char* marku
 // Lower-casing leaves every byte where it stood and never makes or removes a
 // double quote, so the link is found in the markup as written and only the
 // link itself is lower-cased.
-HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength) {
+HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength,
+                        HeapText* asWritten) {
+  if (asWritten) asWritten->reset();
   if (!markup || markupLength < 2) return HeapText();
   if (markup[0] != '<' || ToLowerAscii(markup[1]) != 'a') return HeapText();
   const char* href = FindHrefCaseBlind(codePage, markup, markupLength);
@@ -64,6 +68,13 @@ HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t mar
     }
   }
   link[length] = '\0';
+  if (asWritten) {
+    HeapText written(static_cast<char*>(malloc(length + 1)));
+    if (!written) return HeapText();
+    memcpy(written.get(), from, length);
+    written.get()[length] = '\0';
+    *asWritten = std::move(written);
+  }
   return owner;
 }
 

@@ -12,8 +12,11 @@
 // single-byte ASCII letters are lower-cased, "href=" and the closing quote
 // count only where a character begins, and the skipped opening quote is one
 // whole character. Returns the link as a new text, or none: no anchor, no
-// "href=", no closing double quote.
-HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength);
+// "href=", no closing double quote. asWritten, when given, takes the same
+// link in the case the markup wrote it (none with a none result): the
+// lower-cased link is what rules judge, the written one what is handed over.
+HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength,
+                        HeapText* asWritten = nullptr);
 
 // The text outside tags, at most limit bytes, into output (limit + 1 bytes):
 // it ends before the first character that does not fit whole. False only when

@@ -127,12 +127,12 @@ void PrintExplanation(FILE* out, const char* file, const Explanation& explanatio
   } else if (explanation.fromMarkup && !explanation.anchor) {
     fprintf(out, "markup: no anchor with a link, so no rule is consulted\n");
   } else if (explanation.fromMarkup) {
-    fprintf(out, "markup: an anchor with link %s (lower-cased)\n", Quoted(explanation.link).c_str());
+    fprintf(out, "markup: an anchor with link %s (lower-cased for the rules)\n", Quoted(explanation.link).c_str());
   } else {
     fprintf(out, "link %s\n", Quoted(explanation.link).c_str());
     bool capital = false;
     for (char c : explanation.link) capital = capital || (c >= 'A' && c <= 'Z');
-    if (capital) fprintf(out, "note: the component's links are lower-cased; this one is judged as given\n");
+    if (capital) fprintf(out, "note: the component's rules judge links lower-cased; this one is judged as given\n");
   }
   for (const RuleVerdict& rule : explanation.rules) {
     fprintf(out, "%s:%lu: [%s] ", file, (unsigned long)rule.line, rule.name.c_str());

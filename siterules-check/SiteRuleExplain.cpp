@@ -115,7 +115,7 @@ bool ExplainSiteRules(const CodePage& codePage, const char* path, const char* pa
     decision = {};
     decision.ignored = !PageUrlFits(explanation->page.c_str());
     if (!decision.ignored && explanation->anchor)
-      DecideAnchorLink(codePage, explanation->page.c_str(), link, "", 0, pendingTaskList, &decision);
+      DecideAnchorLink(codePage, explanation->page.c_str(), link, link, "", 0, pendingTaskList, &decision);
   }
   TakeDecision(decision, pendingTaskList, explanation);
   if (explanation->anchor && !explanation->ignored) {

@@ -84,7 +84,7 @@ export function RealBrowserCases(name) {
       name: "a relative link",
       path: kPage,
       spot: "setup",
-      url: (s) => s.Url("/files/setup.exe"),
+      url: (s) => s.Url("/files/Setup.exe"),
       comment: "Setup 2.0",
     },
     {

@@ -45,8 +45,9 @@ TEST(DecideElement, TakesTheAnchorPathThenTheMediaPath) {
     int32_t x, y;
     const char* link;  // as the observer saw it
   } rows[] = {
+      // The rules judge the link lower-cased; the list keeps it as the page wrote it.
       {"admitted anchor", "http://p/", "<a HREF=\"http://L/A.zip\">Get <b>it</b></a>", "arm",
-       "http://p/#@$@#1#@$@#http://l/a.zip#@$@#Get it#@$@#", 12, -3, "http://l/a.zip"},
+       "http://p/#@$@#1#@$@#http://L/A.zip#@$@#Get it#@$@#", 12, -3, "http://l/a.zip"},
       {"refused anchor, media file", "http://p/dl/", "<a href=\"song.mp3\">s</a>", "arm",
        "http://p/dl/#@$@#1#@$@#http://p/dl/song.mp3#@$@##@$@#", kPresetOffset, kPresetOffset, "song.mp3"},
       {"refused anchor, nothing else", "http://p/", "<a href=\"a.7z\">a</a>", "nothing", "", 0, 0, "a.7z"},

@@ -375,6 +375,35 @@ bool MakesDoubleBytes(const TestCodePage& page, DoubleIn doubleIn) {
   return doubleIn == kDoubleIn932To950 || page.codePage.number != 932;
 }
 
+// The link for the hand-over: the same bytes, in the page's own case.
+TEST(FindAnchorLink, GivesTheLinkAsWrittenBeside) {
+  struct Row {
+    const char* markup;
+    const char* link;     // kNoLink: none
+    const char* written;  // kNoLink: none
+  } rows[] = {
+      {"<A HREF=\"HTTP://Site/Path/File.ZIP?Q=X\">", "http://site/path/file.zip?q=x",
+       "HTTP://Site/Path/File.ZIP?Q=X"},
+      {"<a href=\"http://h/%E4%B8%AD.zip\">", "http://h/%e4%b8%ad.zip", "http://h/%E4%B8%AD.zip"},
+      {"<a href=\"\">", "", ""},
+      {"<a href=\"Open", kNoLink, kNoLink},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.markup);
+    HeapText written(static_cast<char*>(malloc(1)));  // a stale text is replaced
+    HeapText link = FindAnchorLink(kAscii, row.markup, strlen(row.markup), &written);
+    EXPECT_STREQ(link.get(), row.link);
+    EXPECT_STREQ(written.get(), row.written);
+  }
+  // Shift-JIS "\u30A2" 83 41: neither copy folds the trail byte, only the written one keeps the X.
+  const CodePage& japanese = TestCodePageNamed("932").codePage;
+  HeapText written;
+  const char markup[] = "<a href=\"/\x83\x41X\">";
+  HeapText link = FindAnchorLink(japanese, markup, strlen(markup), &written);
+  EXPECT_STREQ(link.get(), "/\x83\x41x");
+  EXPECT_STREQ(written.get(), "/\x83\x41X");
+}
+
 TEST(FindAnchorLink, LeavesDoubleByteCharactersWhole) {
   struct Row {
     const char* name;

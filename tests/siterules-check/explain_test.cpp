@@ -150,11 +150,11 @@ TEST(CheckReport, SaysWhatTheMarkupGave) {
     const char* text;
   } rows[] = {
       {"admitted anchor", admitted,
-       "page \"http://p/\"\nmarkup: an anchor with link \"http://l/a.zip\" (lower-cased)\nrules.ini:3: "
+       "page \"http://p/\"\nmarkup: an anchor with link \"http://l/a.zip\" (lower-cased for the rules)\nrules.ini:3: "
        "[zips] matches\n"
        "admitted by [zips] at offsets 12,-3 (\"ShowPosition\" \"12,-3\")\nlink text \"Get it\"\n"},
       {"refused anchor, media file", media,
-       "page \"http://p/dl/\"\nmarkup: an anchor with link \"song.mp3\" (lower-cased)\n"
+       "page \"http://p/dl/\"\nmarkup: an anchor with link \"song.mp3\" (lower-cased for the rules)\n"
        "rules.ini:3: [zips] fails LinkIncludeOne: \".zip\" does not occur in the link\nnot admitted: no rule "
        "matches\n"
        "media path: \"http://p/dl/song.mp3\" is offered at offsets 5,5\n"},

@@ -52,8 +52,9 @@ inline size_t ReferenceFindAtStart(const std::string& text, const CharacterStart
 // A copy of the whole markup with its single-byte letters lower-cased,
 // searched for "href=" and the closing quote where characters begin. False: no link.
 // starts: ReferenceCharacterStarts of the markup, for a caller that has them.
+// written, when given, takes the link as the markup wrote it.
 inline bool ReferenceFindAnchorLink(const CharacterStarts& starts, const std::string& markup,
-                                    std::string* link) {
+                                    std::string* link, std::string* written = nullptr) {
   if (markup.size() < 2 || markup[0] != '<' || (markup[1] != 'a' && markup[1] != 'A')) return false;
   std::string lower = markup;
   for (size_t i = 0; i < lower.size(); ++i) {
@@ -70,6 +71,7 @@ inline bool ReferenceFindAnchorLink(const CharacterStarts& starts, const std::st
   size_t close = ReferenceFindAtStart(lower, starts, "\"", start);
   if (close == std::string::npos) return false;
   *link = lower.substr(start, close - start);
+  if (written) *written = markup.substr(start, close - start);
   return true;
 }
 

@@ -323,7 +323,7 @@ TEST_F(AnchorTest, FirstMatchingRuleAdmitsTheAnchorWithItsOffsets) {
     int32_t x, y;
   } rows[] = {
       {"first rule, its offsets", u"<a HREF=\"http://Files.Example/A.zip\">The <b>A</b> file</a>",
-       page + "#@$@#1#@$@#http://files.example/a.zip#@$@#The A file#@$@#", 12, -3},
+       page + "#@$@#1#@$@#http://Files.Example/A.zip#@$@#The A file#@$@#", 12, -3},
       {"catch-all rule, default offsets", u"<a href=\"/docs/b.pdf\">b</a>",
        page + "#@$@#1#@$@#/docs/b.pdf#@$@#b#@$@#", 5, 5},
       {"turned down, no media: nothing", u"<a href=\"http://x.example/ads/c.html\">c</a>", "", 0, 0},
@@ -362,8 +362,8 @@ TEST_F(AnchorTest, LinksKeepTheirCharactersInEveryCodePage) {
   } rows[] = {
       {"letters as trail bytes",
        u"<a HREF=\"http://Files.Example/\u30A2\u4E04.zip\">\u30A2\u4E04 Setup</a>",
-       {u"http://files.example/%e3%82%a2%e4%b8%84.zip", u"http://files.example/\u30A2%e4%b8%84.zip",
-        u"http://files.example/\u30A2\u4E04.zip", u"http://files.example/\u30A2\u4E04.zip"},
+       {u"http://Files.Example/%E3%82%A2%E4%B8%84.zip", u"http://Files.Example/\u30A2%E4%B8%84.zip",
+        u"http://Files.Example/\u30A2\u4E04.zip", u"http://Files.Example/\u30A2\u4E04.zip"},
        {u"%E3%82%A2%E4%B8%84 Setup", u"\u30A2%E4%B8%84 Setup", u"\u30A2\u4E04 Setup", u"\u30A2\u4E04 Setup"},
        12},
       {"an h as trail byte",

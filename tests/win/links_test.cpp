@@ -114,7 +114,7 @@ TEST_F(LinksTest, EveryCharacterOfTheLinkAndItsTextReachesTheAgent) {
       {"raw Japanese link and link text",
        u"<a href=\"http://files.example/\u30BD\u30D5\u30C8/\u30A2\u8868.zip\">\u8868\u793A\u30BD\u30D5\u30C8 "
        u"2.0</a>",
-       {u"http://files.example/%e3%82%bd%e3%83%95%e3%83%88/%e3%82%a2%e8%a1%a8.zip",
+       {u"http://files.example/%E3%82%BD%E3%83%95%E3%83%88/%E3%82%A2%E8%A1%A8.zip",
         u"http://files.example/\u30BD\u30D5\u30C8/\u30A2\u8868.zip",
         u"http://files.example/\u30BD\u30D5\u30C8/\u30A2\u8868.zip",
         u"http://files.example/\u30BD\u30D5\u30C8/\u30A2\u8868.zip"},
@@ -123,13 +123,19 @@ TEST_F(LinksTest, EveryCharacterOfTheLinkAndItsTextReachesTheAgent) {
       {"Chinese file name",
        u"<a href=\"http://files.example/\u4E2D\u6587\u8F6F\u4EF6.zip\">\u4E0B\u8F7D "
        u"\u4E2D\u6587\u8F6F\u4EF6</a>",
-       {u"http://files.example/%e4%b8%ad%e6%96%87%e8%bd%af%e4%bb%b6.zip",
-        u"http://files.example/\u4E2D\u6587%e8%bd%af\u4EF6.zip",
+       {u"http://files.example/%E4%B8%AD%E6%96%87%E8%BD%AF%E4%BB%B6.zip",
+        u"http://files.example/\u4E2D\u6587%E8%BD%AF\u4EF6.zip",
         u"http://files.example/\u4E2D\u6587\u8F6F\u4EF6.zip",
         u"http://files.example/\u4E2D\u6587\u8F6F\u4EF6.zip"},
        {u"%E4%B8%8B%E8%BD%BD %E4%B8%AD%E6%96%87%E8%BD%AF%E4%BB%B6",
         u"\u4E0B%E8%BD%BD \u4E2D\u6587%E8%BD%AF\u4EF6", u"\u4E0B\u8F7D \u4E2D\u6587\u8F6F\u4EF6",
         u"\u4E0B\u8F7D \u4E2D\u6587\u8F6F\u4EF6"}},
+      // The rules judge "files.example" lower-cased; the agent gets the page's own capitals.
+      {"capitals in the link",
+       u"<a HREF=\"http://Files.example/Setup/Get.ZIP?Key=AbC\">Get</a>",
+       {u"http://Files.example/Setup/Get.ZIP?Key=AbC", u"http://Files.example/Setup/Get.ZIP?Key=AbC",
+        u"http://Files.example/Setup/Get.ZIP?Key=AbC", u"http://Files.example/Setup/Get.ZIP?Key=AbC"},
+       {u"Get", u"Get", u"Get", u"Get"}},
       // Joined to the page after its last '/'.
       {"media file with a Japanese name",
        u"<embed src=\"\u52D5\u753B/\u30AF\u30EA\u30C3\u30D7.swf\">",
