@@ -91,7 +91,7 @@ export function RealBrowserCases(name) {
       name: "a link inside an iframe",
       path: kFrame,
       spot: "mirror",
-      url: (s) => s.Url("/frames/setup-2.0.msi"),
+      url: (s) => s.Url("/frames/Setup-2.0.msi"),
       comment: "Setup 2.0 (mirror, MSI)",
     },
   ];
