@@ -230,12 +230,21 @@ std::string ReadOperation(MessageReader& message, Request* request) {
   return "unknown op";
 }
 
+// Whether the parser would refuse payload at its first significant byte: after
+// an optional byte order mark and white space, nothing or a byte that begins
+// no JSON value. No container is open yet, so the message is not JSON.
+bool BeginsNoValue(const std::string& payload) {
+  size_t at = payload.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  at = payload.find_first_not_of(" \t\n\r", at);
+  return at == std::string::npos || !strchr("{[\"-0123456789tfn", payload[at]) || payload[at] == '\0';
+}
+
 }  // namespace
 
 DecodedRequest DecodeRequest(const std::string& payload) {
   DecodedRequest decoded;
   MessageReader message;
-  bool parsed = Json::sax_parse(payload, &message);
+  bool parsed = !BeginsNoValue(payload) && Json::sax_parse(payload, &message);
   if (message.tooDeep) {
     decoded.error = "message is nested too deeply";
     return decoded;
