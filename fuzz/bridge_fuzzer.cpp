@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/Answer.h"
@@ -21,6 +22,11 @@
 #include "handoff/TaskList.h"
 
 using Json = nlohmann::json;
+
+// A report's allocation and free stacks are recorded at every allocation, and
+// the session allocates for every frame: that costs more than the session
+// itself. A finding is rerun with ASAN_OPTIONS=malloc_context_size=30 for them.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=0"; }
 
 static void Check(bool condition) {
   if (!condition) abort();
@@ -242,6 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input.empty() && input[0] == 'R') {
     stream = input.substr(1);
   } else {
+    stream.reserve(size + kFrameHeaderSize * (size + 1));  // room for a frame a byte
     size_t start = 0;
     while (start <= input.size()) {
       size_t end = input.find('\n', start);
@@ -251,10 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  MemorySource source(stream);
+  size_t streamSize = stream.size();
+  MemorySource source(std::move(stream));
   CountingTarget target;
   for (int frames = 0;; ++frames) {
-    Check(frames <= int(stream.size() / kFrameHeaderSize) + 1);
+    Check(frames <= int(streamSize / kFrameHeaderSize) + 1);
     Frame frame = ReadFrame(source);
     int callsBefore = target.calls;
     size_t listsBefore = target.lists.size();
