@@ -2,39 +2,69 @@
 
 #include <nlohmann/json.hpp>
 
-using Json = nlohmann::ordered_json;
+#include <algorithm>
+
+using Json = nlohmann::json;
 
 // An error text is cut to this many bytes: escaped as \uXXXX each, with the
 // rest of the answer, they still fit.
 constexpr size_t kErrorTextLimit = 512;
 static_assert(kErrorTextLimit * 6 + 64 <= kAnswerLimit, "an error answer must fit the limit");
 
-static Json Start(const RequestId& id, bool ok) {
-  Json answer = Json::object();
-  if (id.present)
-    answer["id"] = id.value;
-  else
-    answer["id"] = nullptr;
-  answer["ok"] = ok;
+// Room for an answer but for its error text.
+constexpr size_t kAnswerFrame = 64;
+
+// The answers are written as text in their one order of fields: id, ok, then the rest.
+static std::string Start(const RequestId& id, bool ok, size_t room) {
+  std::string answer;
+  answer.reserve(kAnswerFrame + room);
+  answer += "{\"id\":";
+  answer += id.present ? std::to_string(id.value) : "null";
+  answer += ok ? ",\"ok\":true" : ",\"ok\":false";
   return answer;
 }
 
-// ASCII only, whatever the error text holds; a byte that is not UTF-8 becomes U+FFFD.
-static std::string Dump(const Json& answer) {
-  return answer.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+// Printable ASCII but for the two that JSON escapes stands in a string as it is.
+static bool NeedsEscaping(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return true;
+  return false;
 }
 
-std::string OkAnswer(const RequestId& id) { return Dump(Start(id, true)); }
+// As a JSON string, ASCII only, whatever the text holds; a byte that is not UTF-8 becomes U+FFFD.
+static void AppendString(std::string* answer, const std::string& text) {
+  if (!NeedsEscaping(text)) {
+    *answer += '"';
+    *answer += text;
+    *answer += '"';
+    return;
+  }
+  *answer += Json(text).dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+}
+
+std::string OkAnswer(const RequestId& id) {
+  std::string answer = Start(id, true, 0);
+  answer += '}';
+  return answer;
+}
 
 std::string TasksAnswer(const RequestId& id, size_t queued, size_t leftOut) {
-  Json answer = Start(id, true);
-  answer["queued"] = queued;
-  answer["leftOut"] = leftOut;
-  return Dump(answer);
+  std::string answer = Start(id, true, 0);
+  answer += ",\"queued\":";
+  answer += std::to_string(queued);
+  answer += ",\"leftOut\":";
+  answer += std::to_string(leftOut);
+  answer += '}';
+  return answer;
 }
 
 std::string ErrorAnswer(const RequestId& id, const std::string& error) {
-  Json answer = Start(id, false);
-  answer["error"] = error.size() > kErrorTextLimit ? error.substr(0, kErrorTextLimit) : error;
-  return Dump(answer);
+  std::string answer = Start(id, false, std::min(error.size(), kErrorTextLimit));
+  answer += ",\"error\":";
+  if (error.size() > kErrorTextLimit)
+    AppendString(&answer, error.substr(0, kErrorTextLimit));
+  else
+    AppendString(&answer, error);
+  answer += '}';
+  return answer;
 }

@@ -3,14 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using Json = nlohmann::json;
 
 namespace {
 
-// The messages nest three deep (object, links, link). A limit keeps a
-// message of nothing but brackets from building a tree of millions of
-// levels, more than a 32-bit process can hold.
+// The messages nest three deep (object, links, link).
 constexpr int kDepthLimit = 64;
 
 // Only for the wording of an error: the parser has already refused the message.
@@ -44,120 +44,220 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
-// Fields of the message and of a link that are kept while parsing; the
-// values of all others are dropped unread.
-bool IsKnownKey(int depth, const std::string& key) {
-  if (depth == 1)
-    return key == "op" || key == "id" || key == "page" || key == "markup" || key == "links" ||
-           key == "commit";
-  if (depth == 3) return key == "url" || key == "comment";
-  return true;
-}
+// What the message gave for one of its fields: the last value given counts.
+enum class Kind { kMissing, kString, kUnsigned, kBoolean, kOther };
 
-Json Parse(const std::string& payload, bool* tooDeep) {
-  *tooDeep = false;
-  auto keep = [tooDeep](int depth, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
-      if (depth < kDepthLimit) return true;
-      *tooDeep = true;
+struct Field {
+  Kind kind = Kind::kMissing;
+  std::string text;     // kString
+  uint64_t number = 0;  // kUnsigned: a non-negative integer, as the parser reads one
+  bool truth = false;   // kBoolean
+};
+
+struct LinkSeen {
+  bool object = false;
+  Field url, comment;
+};
+
+enum FieldName { kOp, kId, kPage, kMarkup, kLinks, kCommit, kFieldCount, kOtherField = kFieldCount };
+
+// The fields of a message as the parser reads them, without a document: the
+// values of fields not named in the protocol are read and dropped. A limit
+// on nesting keeps a message of nothing but brackets from growing the
+// parser's stack to millions of levels, more than a 32-bit process can hold.
+class MessageReader final : public nlohmann::json_sax<Json> {
+public:
+  bool tooDeep = false;
+  bool object = false;  // the message is an object
+  Field fields[kFieldCount];
+  bool linksArray = false;  // fields[kLinks] is an array, of these:
+  std::vector<LinkSeen> links;
+
+  bool null() override { return Scalar(Kind::kOther); }
+  bool boolean(bool value) override {
+    if (Field* field = Target()) field->truth = value;
+    return Scalar(Kind::kBoolean);
+  }
+  bool number_integer(number_integer_t) override { return Scalar(Kind::kOther); }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (Field* field = Target()) field->number = value;
+    return Scalar(Kind::kUnsigned);
+  }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::kOther); }
+  bool string(string_t& value) override {
+    if (Field* field = Target()) field->text = std::move(value);
+    return Scalar(Kind::kString);
+  }
+  bool binary(binary_t&) override { return Scalar(Kind::kOther); }
+
+  bool start_object(std::size_t) override { return Open(true); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+
+  bool key(string_t& name) override {
+    if (depth == 1) {
+      static const char* const kNames[kFieldCount] = {"op", "id", "page", "markup", "links", "commit"};
+      field = kOtherField;
+      for (int i = 0; i < kFieldCount; ++i)
+        if (name == kNames[i]) field = FieldName(i);
+    } else if (depth == 3 && inLink) {
+      linkField = name == "url" ? &links.back().url : name == "comment" ? &links.back().comment : nullptr;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+private:
+  // The field that the value now read belongs to, if it is one kept.
+  Field* Target() {
+    if (depth == 1 && field != kOtherField) return &fields[field];
+    if (depth == 3 && inLink) return linkField;
+    return nullptr;
+  }
+
+  // A value that is no container, or the start of one (kind kOther for a field).
+  bool Scalar(Kind kind) {
+    if (Field* target = Target()) target->kind = kind;
+    if (depth == 1 && field == kLinks) linksArray = false;
+    if (depth == 2 && inLinks) links.emplace_back();  // an entry that is no object
+    return true;
+  }
+
+  bool Open(bool isObject) {
+    if (depth >= kDepthLimit) {
+      tooDeep = true;
       return false;
     }
-    if (event == Json::parse_event_t::key && parsed.is_string())
-      return IsKnownKey(depth, parsed.get_ref<const std::string&>());
+    if (depth == 0) object = isObject;
+    bool linksStart = depth == 1 && field == kLinks && !isObject;
+    bool linkStart = depth == 2 && inLinks;
+    Scalar(Kind::kOther);
+    if (linksStart) {
+      linksArray = true;
+      inLinks = true;
+      links.clear();
+    }
+    if (linkStart) {
+      links.back().object = isObject;
+      inLink = isObject;
+      linkField = nullptr;
+    }
+    ++depth;
     return true;
-  };
-  return Json::parse(payload.begin(), payload.end(), keep, /*allow_exceptions=*/false);
-}
+  }
 
-// Moves the string field name of object into *out. Empty, or what was wrong.
-std::string TakeString(Json& object, const std::string& name, bool mayBeEmpty, std::string* out) {
-  auto it = object.find(name);
-  if (it == object.end()) return name + " is missing";
-  std::string* text = it->get_ptr<std::string*>();
-  if (!text) return name + " is not a string";
-  if (!mayBeEmpty && text->empty()) return name + " is empty";
-  if (!mayBeEmpty && memchr(text->data(), '\0', text->size())) return name + " holds U+0000";
-  *out = std::move(*text);
+  bool Close() {
+    --depth;
+    if (depth == 1) inLinks = false;
+    if (depth == 2) inLink = false;
+    return true;
+  }
+
+  int depth = 0;                  // containers open
+  FieldName field = kOtherField;  // the top-level field being read
+  bool inLinks = false;           // inside the links array
+  bool inLink = false;            // inside one of its objects
+  Field* linkField = nullptr;     // the field of that link being read
+};
+
+// Moves the string field into *out. Empty, or what was wrong.
+std::string TakeString(Field& field, const char* name, bool mayBeEmpty, std::string* out) {
+  if (field.kind == Kind::kMissing) return std::string(name) + " is missing";
+  if (field.kind != Kind::kString) return std::string(name) + " is not a string";
+  if (!mayBeEmpty && field.text.empty()) return std::string(name) + " is empty";
+  if (!mayBeEmpty && memchr(field.text.data(), '\0', field.text.size()))
+    return std::string(name) + " holds U+0000";
+  *out = std::move(field.text);
   return std::string();
 }
 
-std::string TakeLinks(Json& object, std::vector<RequestLink>* links) {
-  auto it = object.find("links");
-  if (it == object.end()) return "links is missing";
-  if (!it->is_array()) return "links is not an array";
-  links->reserve(it->size());
+std::string TakeLinks(MessageReader& message, std::vector<RequestLink>* links) {
+  const Field& field = message.fields[kLinks];
+  if (field.kind == Kind::kMissing) return "links is missing";
+  if (!message.linksArray) return "links is not an array";
+  links->reserve(message.links.size());
   size_t index = 0;
-  for (Json& entry : *it) {
+  for (LinkSeen& entry : message.links) {
     std::string name = "links[" + std::to_string(index++) + "]";
-    if (!entry.is_object()) return name + " is not an object";
+    if (!entry.object) return name + " is not an object";
     RequestLink link;
-    std::string error = TakeString(entry, "url", true, &link.url);
-    if (error.empty()) error = TakeString(entry, "comment", true, &link.comment);
+    std::string error = TakeString(entry.url, "url", true, &link.url);
+    if (error.empty()) error = TakeString(entry.comment, "comment", true, &link.comment);
     if (!error.empty()) return name + "." + error;
     links->push_back(std::move(link));
   }
   return std::string();
 }
 
-std::string ReadId(const Json& object, RequestId* id) {
-  auto it = object.find("id");
-  if (it == object.end()) return std::string();
-  // A non-negative integer is parsed as unsigned; anything else is no id.
-  const uint64_t* value = it->get_ptr<const uint64_t*>();
-  if (!value || *value > kRequestIdLimit) return "id is not an integer from 0 to 9007199254740991";
+std::string ReadId(const Field& field, RequestId* id) {
+  if (field.kind == Kind::kMissing) return std::string();
+  if (field.kind != Kind::kUnsigned || field.number > kRequestIdLimit)
+    return "id is not an integer from 0 to 9007199254740991";
   id->present = true;
-  id->value = *value;
+  id->value = field.number;
   return std::string();
 }
 
-std::string ReadOperation(Json& object, Request* request) {
-  auto it = object.find("op");
-  if (it == object.end()) return "op is missing";
-  const std::string* op = it->get_ptr<const std::string*>();
-  if (!op) return "op is not a string";
-  if (*op == "check") {
+std::string ReadOperation(MessageReader& message, Request* request) {
+  Field& op = message.fields[kOp];
+  if (op.kind == Kind::kMissing) return "op is missing";
+  if (op.kind != Kind::kString) return "op is not a string";
+  if (op.text == "check") {
     request->operation = Operation::kCheck;
-    std::string error = TakeString(object, "page", false, &request->page);
-    if (error.empty()) error = TakeString(object, "markup", false, &request->markup);
+    std::string error = TakeString(message.fields[kPage], "page", false, &request->page);
+    if (error.empty()) error = TakeString(message.fields[kMarkup], "markup", false, &request->markup);
     return error;
   }
-  if (*op == "hide") {
+  if (op.text == "hide") {
     request->operation = Operation::kHide;
     return std::string();
   }
-  if (*op == "addTasks") {
+  if (op.text == "addTasks") {
     request->operation = Operation::kAddTasks;
-    std::string error = TakeString(object, "page", false, &request->page);
-    if (error.empty()) error = TakeLinks(object, &request->links);
+    std::string error = TakeString(message.fields[kPage], "page", false, &request->page);
+    if (error.empty()) error = TakeLinks(message, &request->links);
     if (!error.empty()) return error;
-    auto commit = object.find("commit");
-    if (commit == object.end()) return "commit is missing";
-    if (!commit->is_boolean()) return "commit is not true or false";
-    request->commit = commit->get<bool>();
+    const Field& commit = message.fields[kCommit];
+    if (commit.kind == Kind::kMissing) return "commit is missing";
+    if (commit.kind != Kind::kBoolean) return "commit is not true or false";
+    request->commit = commit.truth;
     return std::string();
   }
   return "unknown op";
+}
+
+// Whether the parser would refuse payload at its first significant byte: after
+// an optional byte order mark and white space, nothing or a byte that begins
+// no JSON value. No container is open yet, so the message is not JSON.
+bool BeginsNoValue(const std::string& payload) {
+  size_t at = payload.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  at = payload.find_first_not_of(" \t\n\r", at);
+  return at == std::string::npos || !strchr("{[\"-0123456789tfn", payload[at]) || payload[at] == '\0';
 }
 
 }  // namespace
 
 DecodedRequest DecodeRequest(const std::string& payload) {
   DecodedRequest decoded;
-  bool tooDeep = false;
-  Json message = Parse(payload, &tooDeep);
-  if (tooDeep) {
+  MessageReader message;
+  bool parsed = !BeginsNoValue(payload) && Json::sax_parse(payload, &message);
+  if (message.tooDeep) {
     decoded.error = "message is nested too deeply";
     return decoded;
   }
-  if (message.is_discarded()) {
+  if (!parsed) {
     decoded.error = IsUtf8(payload) ? "message is not JSON" : "message is not UTF-8";
     return decoded;
   }
-  if (!message.is_object()) {
+  if (!message.object) {
     decoded.error = "message is not a JSON object";
     return decoded;
   }
-  decoded.error = ReadId(message, &decoded.id);
+  decoded.error = ReadId(message.fields[kId], &decoded.id);
   if (!decoded.error.empty()) return decoded;
   decoded.error = ReadOperation(message, &decoded.request);
   return decoded;

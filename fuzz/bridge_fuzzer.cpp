@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/Answer.h"
@@ -21,6 +22,11 @@
 #include "handoff/TaskList.h"
 
 using Json = nlohmann::json;
+
+// A report's allocation and free stacks are recorded at every allocation, and
+// the session allocates for every frame: that costs more than the session
+// itself. A finding is rerun with ASAN_OPTIONS=malloc_context_size=30 for them.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=0"; }
 
 static void Check(bool condition) {
   if (!condition) abort();
@@ -73,7 +79,7 @@ private:
 // The count of a handed-over list, read as the hand-off reads it, with every pair there.
 static int PairsOf(const std::string& list) {
   const char* cursor = list.c_str();
-  std::vector<char> field(kUrlLimit + 1);
+  static std::vector<char> field(kUrlLimit + 1);
   Check(ReadField(&cursor, field.data(), kReferringPageLimit));
   Check(ReadField(&cursor, field.data(), kCountLimit));
   int count = ReadCount(field.data());
@@ -85,12 +91,164 @@ static int PairsOf(const std::string& list) {
   return count;
 }
 
+// An answer read strictly as the one JSON object it may be, field by field:
+//   {"id":N|null,"ok":true|false[,"queued":N,"leftOut":N][,"error":"..."]}
+// without building a document, which costs more than the session itself.
+struct AnswerSeen {
+  bool idPresent = false;
+  uint64_t id = 0;
+  bool ok = false;
+  bool tasks = false;
+  uint64_t queued = 0, leftOut = 0;
+  bool error = false;
+  size_t errorCharacters = 0;
+};
+
+class AnswerReader {
+public:
+  explicit AnswerReader(const std::string& text) : at(text.c_str()), end(text.c_str() + text.size()) {}
+
+  bool Read(AnswerSeen* seen) {
+    if (!Take("{\"id\":")) return false;
+    seen->idPresent = !Take("null");
+    if (seen->idPresent && !Number(&seen->id)) return false;
+    if (!Take(",\"ok\":")) return false;
+    seen->ok = Take("true");
+    if (!seen->ok && !Take("false")) return false;
+    if (Take(",\"queued\":")) {
+      seen->tasks = true;
+      if (!Number(&seen->queued) || !Take(",\"leftOut\":") || !Number(&seen->leftOut)) return false;
+    } else if (Take(",\"error\":")) {
+      seen->error = true;
+      if (!String(&seen->errorCharacters)) return false;
+    }
+    return Take("}") && at == end;
+  }
+
+private:
+  bool Take(const char* word) {
+    size_t length = strlen(word);
+    if (size_t(end - at) < length || memcmp(at, word, length) != 0) return false;
+    at += length;
+    return true;
+  }
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+  // A JSON number that is a non-negative integer, within 64 bits.
+  bool Number(uint64_t* value) {
+    if (at == end || !Digit(*at)) return false;
+    if (*at == '0' && at + 1 < end && Digit(at[1])) return false;
+    *value = 0;
+    for (; at < end && Digit(*at); ++at) {
+      uint64_t digit = uint64_t(*at - '0');
+      if (*value > (UINT64_MAX - digit) / 10) return false;
+      *value = *value * 10 + digit;
+    }
+    return at == end || (*at != '.' && *at != 'e' && *at != 'E');
+  }
+  int Hex4() {
+    int value = 0;
+    for (int i = 0; i < 4; ++i, ++at) {
+      if (at == end) return -1;
+      char c = *at;
+      int digit = Digit(c)                 ? c - '0'
+                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                           : -1;
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  }
+  // A JSON string of ASCII (every answer is), its escapes and surrogate pairs
+  // valid; characters: how many it holds.
+  bool String(size_t* characters) {
+    if (!Take("\"")) return false;
+    *characters = 0;
+    while (at < end && *at != '"') {
+      unsigned char c = static_cast<unsigned char>(*at++);
+      if (c < 0x20 || c > 0x7F) return false;
+      ++*characters;
+      if (c != '\\') continue;
+      if (at == end) return false;
+      char escape = *at++;
+      if (strchr("\"\\/bfnrt", escape) && escape != '\0') continue;
+      if (escape != 'u') return false;
+      int unit = Hex4();
+      if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+      if (unit < 0xD800 || unit > 0xDBFF) continue;
+      if (!Take("\\u")) return false;
+      int low = Hex4();
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+    }
+    return Take("\"");
+  }
+
+  const char* at;
+  const char* end;
+};
+
+// The "id" of a message's top-level object as the parser reads it (the last
+// one given counts), without building the document.
+class MessageId final : public nlohmann::json_sax<Json> {
+public:
+  bool object = false;  // the message is an object
+  bool found = false;   // it has an id
+  bool unsignedId = false;
+  uint64_t id = 0;
+
+  bool null() override { return Value(false, 0); }
+  bool boolean(bool) override { return Value(false, 0); }
+  bool number_integer(number_integer_t) override { return Value(false, 0); }
+  bool number_unsigned(number_unsigned_t value) override { return Value(true, value); }
+  bool number_float(number_float_t, const string_t&) override { return Value(false, 0); }
+  bool string(string_t&) override { return Value(false, 0); }
+  bool binary(binary_t&) override { return Value(false, 0); }
+  bool start_object(std::size_t) override {
+    if (depth == 0) object = true;
+    return Open();
+  }
+  bool key(string_t& name) override {
+    atId = depth == 1 && name == "id";
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+private:
+  bool Value(bool isUnsigned, uint64_t value) {
+    if (atId) {
+      found = true;
+      unsignedId = isUnsigned;
+      id = value;
+    }
+    atId = false;
+    return true;
+  }
+  bool Open() {
+    Value(false, 0);
+    ++depth;
+    return true;
+  }
+  bool Close() {
+    --depth;
+    return true;
+  }
+
+  int depth = 0;
+  bool atId = false;
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   std::string stream;
   if (!input.empty() && input[0] == 'R') {
     stream = input.substr(1);
   } else {
+    stream.reserve(size + kFrameHeaderSize * (size + 1));  // room for a frame a byte
     size_t start = 0;
     while (start <= input.size()) {
       size_t end = input.find('\n', start);
@@ -100,10 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  MemorySource source(stream);
+  size_t streamSize = stream.size();
+  MemorySource source(std::move(stream));
   CountingTarget target;
   for (int frames = 0;; ++frames) {
-    Check(frames <= int(stream.size() / kFrameHeaderSize) + 1);
+    Check(frames <= int(streamSize / kFrameHeaderSize) + 1);
     Frame frame = ReadFrame(source);
     int callsBefore = target.calls;
     size_t listsBefore = target.lists.size();
@@ -113,22 +272,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     Check(!answer.empty() && answer.size() <= kAnswerLimit);
-    Json parsed = Json::parse(answer, nullptr, false);
-    Check(parsed.is_object() && parsed["ok"].is_boolean());
-    bool ok = parsed["ok"].get<bool>();
+    AnswerSeen seen;
+    Check(AnswerReader(answer).Read(&seen));
+    bool ok = seen.ok;
     Check(target.calls - callsBefore <= 1);
-    Check(ok || (parsed["error"].is_string() && !parsed["error"].get<std::string>().empty()));
+    Check(ok != seen.error && (ok || seen.errorCharacters > 0));
 
-    const Json& id = parsed["id"];
-    Check(id.is_null() || (id.is_number_unsigned() && id.get<uint64_t>() <= kRequestIdLimit));
-    if (!id.is_null()) {
+    Check(!seen.idPresent || seen.id <= kRequestIdLimit);
+    if (seen.idPresent) {
       Check(frame.status == FrameStatus::kMessage);
-      Json message = Json::parse(frame.payload, nullptr, false);
-      Check(message.is_object() && message["id"] == id);
+      MessageId message;
+      Check(Json::sax_parse(frame.payload, &message) && message.object && message.found &&
+            message.unsignedId && message.id == seen.id);
     }
-    if (parsed.contains("queued")) {
-      Check(ok && parsed["queued"].is_number_unsigned() && parsed["leftOut"].is_number_unsigned());
-      uint64_t queued = parsed["queued"].get<uint64_t>();
+    if (seen.tasks) {
+      Check(ok);
+      uint64_t queued = seen.queued;
       Check((queued == 0) == (target.lists.size() == listsBefore));
       if (queued > 0) Check(PairsOf(target.lists.back()) == int(queued));
     }

@@ -68,29 +68,39 @@ private:
   const char* text = nullptr;
 };
 
-std::string Describe(uint32_t set) {
-  std::string text;
-  for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next) {
-    if (rule->set != set) continue;
-    text += std::string("[") + rule->name + "]";
-    for (const MatchListField& field : kMatchListFields) {
-      text += "{";
-      for (const MatchEntry* entry = (rule->*field.list).first; entry; entry = entry->next)
-        text += std::string(entry->text) + "|";
-      text += "}";
-    }
-    for (const char* value : {rule->ShowPosition, rule->TakeMethod, rule->TakeParameter, rule->NameByComment})
-      text += std::string(value) + "#";
-  }
-  return text;
+// The first rule of set at or after rule.
+const SiteRule* OfSet(const SiteRule* rule, uint32_t set) {
+  while (rule && rule->set != set) rule = rule->next;
+  return rule;
 }
 
-std::string Load(const std::string& input, SiteRuleFileObserver* observer) {
+bool SameList(const MatchList& a, const MatchList& b) {
+  const MatchEntry* x = a.first;
+  const MatchEntry* y = b.first;
+  for (; x && y; x = x->next, y = y->next)
+    if (x->length != y->length || strcmp(x->text, y->text) != 0) return false;
+  return !x && !y;
+}
+
+// Whether sets a and b hold the same rules in the same order: names, entries and values.
+bool SameRules(uint32_t a, uint32_t b) {
+  const SiteRule* x = OfSet(FirstSiteRule(), a);
+  const SiteRule* y = OfSet(FirstSiteRule(), b);
+  for (; x && y; x = OfSet(x->next, a), y = OfSet(y->next, b)) {
+    if (strcmp(x->name, y->name) != 0) return false;
+    for (const MatchListField& field : kMatchListFields)
+      if (!SameList(x->*field.list, y->*field.list)) return false;
+    if (strcmp(x->ShowPosition, y->ShowPosition) != 0 || strcmp(x->TakeMethod, y->TakeMethod) != 0 ||
+        strcmp(x->TakeParameter, y->TakeParameter) != 0 || strcmp(x->NameByComment, y->NameByComment) != 0)
+      return false;
+  }
+  return !x && !y;
+}
+
+uint32_t Load(const std::string& input, SiteRuleFileObserver* observer) {
   uint32_t set = NewSiteRuleSet();
   Check(LoadSiteRulesText(input.data(), input.size(), set, observer), "rules text not read");
-  std::string rules = Describe(set);
-  ClearSiteRules(set);
-  return rules;
+  return set;
 }
 
 bool Ignored(const PieceSeen& piece) {
@@ -178,11 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kInputLimit) return 0;
   std::string input(reinterpret_cast<const char*>(data), size);
 
-  std::string rules = Load(input, nullptr);
+  uint32_t rules = Load(input, nullptr);
   Record record;
-  uint32_t set = NewSiteRuleSet();
-  Check(LoadSiteRulesText(input.data(), input.size(), set, &record), "rules text not read");
-  Check(Describe(set) == rules, "an observer changed what was loaded");
+  uint32_t set = Load(input, &record);
+  Check(SameRules(set, rules), "an observer changed what was loaded");
 
   std::vector<SiteRuleFinding> findings;
   Check(LintSiteRulesText(input.data(), input.size(), &findings), "lint could not read the text");
@@ -216,10 +225,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A line said to be ignored can go without changing any rule; tried once an input.
     if (!ignoredTried && SaysIgnored(finding, record)) {
       ignoredTried = true;
-      Check(Load(WithoutLine(input, finding.line), nullptr) == rules, "an ignored line made a rule");
+      uint32_t without = Load(WithoutLine(input, finding.line), nullptr);
+      Check(SameRules(without, rules), "an ignored line made a rule");
+      ClearSiteRules(without);
     }
   }
   ClearSiteRules(set);
+  ClearSiteRules(rules);
   Check(FirstSiteRule() == nullptr, "lint left rules loaded");
   return 0;
 }

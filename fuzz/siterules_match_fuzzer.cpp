@@ -37,6 +37,8 @@ using Entries = std::vector<std::string_view>;
 // in pieces of that length), pieces of two or more characters kept.
 void ReadEntries(std::string_view value, Entries* entries) {
   if (value.empty()) return;
+  // Every entry but one ends at a quote or is kPieceLimit long: room for them at once.
+  entries->reserve(entries->size() + value.size() / 2 + 1);
   size_t at = 1;
   while (at < value.size()) {
     size_t quote = value.find('"', at);
@@ -116,6 +118,11 @@ void CheckList(const MatchList& list, const Entries& entries) {
 // and so each up to its first NUL.
 std::vector<std::string_view> Lines(std::string* text) {
   std::vector<std::string_view> lines;
+  size_t count = 1;
+  for (const char* feed = text->c_str();
+       (feed = static_cast<const char*>(memchr(feed, '\n', text->c_str() + text->size() - feed))); ++feed)
+    ++count;
+  lines.reserve(count);
   size_t from = 0;
   while (from <= text->size()) {
     size_t end = text->find('\n', from);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "handoff/TaskList.h"
@@ -21,8 +22,9 @@ static void Check(bool condition) {
 // which makes a long list quadratic; the lists here are always terminated.
 extern "C" const char* __asan_default_options() { return "intercept_strstr=0"; }
 
-static std::vector<std::string> Lines(const uint8_t* data, size_t size) {
-  std::vector<std::string> lines;
+// The lines of the input, in place.
+static std::vector<std::string_view> Lines(const uint8_t* data, size_t size) {
+  std::vector<std::string_view> lines;
   const char* text = reinterpret_cast<const char*>(data);
   size_t start = 0;
   while (true) {
@@ -34,44 +36,57 @@ static std::vector<std::string> Lines(const uint8_t* data, size_t size) {
   }
 }
 
+// Room for any field the hand-off reads, and a list to read one from.
+static_assert(kReferringPageLimit <= kUrlLimit && kCommentLimit <= kUrlLimit && kCountLimit <= kUrlLimit,
+              "one room");
+static char field[kUrlLimit + 1];
+static std::string single;
+
+// Whether field holds exactly text.
+static bool Holds(const std::string& text) {
+  return strlen(field) == text.size() && memcmp(field, text.data(), text.size()) == 0;
+}
+
 // Whether the reader would give text back unchanged as a field of at most limit bytes.
 static bool Carried(const std::string& text, size_t limit) {
-  std::string list = text + kFieldSeparator;
-  std::vector<char> field(limit + 1);
-  const char* cursor = list.c_str();
-  return ReadField(&cursor, field.data(), limit) && *cursor == '\0' && std::string(field.data()) == text &&
+  single.assign(text);
+  single += kFieldSeparator;
+  const char* cursor = single.c_str();
+  return ReadField(&cursor, field, limit) && *cursor == '\0' && Holds(text) &&
          text.find('\0') == std::string::npos;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> lines = Lines(data, size);
-  const std::string& page = lines[0];
+  std::vector<std::string_view> lines = Lines(data, size);
+  const std::string page(lines[0]);
   std::vector<TaskLink> links;
-  for (size_t i = 1; i + 1 < lines.size(); i += 2) links.push_back({lines[i], lines[i + 1]});
+  links.reserve(lines.size() / 2);
+  for (size_t i = 1; i + 1 < lines.size(); i += 2)
+    links.push_back({std::string(lines[i]), std::string(lines[i + 1])});
 
-  WrittenTaskList list;
+  static WrittenTaskList list;  // its room kept from one input to the next
   FieldFault pageFault = FieldFault::kNone;
   bool written = WriteTaskList(page, links, &list, &pageFault);
   Check(written == Carried(page, kReferringPageLimit));
   Check(written == (pageFault == FieldFault::kNone));
   if (!written) return 0;
 
-  std::vector<TaskLink> expected;
+  std::vector<const TaskLink*> expected;
+  expected.reserve(links.size());
   for (const TaskLink& link : links)
     if (!link.url.empty() && Carried(link.url, kUrlLimit) && Carried(link.comment, kCommentLimit))
-      expected.push_back(link);
+      expected.push_back(&link);
   Check(list.written == expected.size());
   Check(list.written + list.leftOut == links.size());
 
   const char* cursor = list.text.c_str();
   Check(list.text.size() == strlen(cursor));
-  std::vector<char> field(kUrlLimit + 1);
-  Check(ReadField(&cursor, field.data(), kReferringPageLimit) && field.data() == page);
-  Check(ReadField(&cursor, field.data(), kCountLimit));
-  Check(ReadCount(field.data()) == int(expected.size()));
-  for (const TaskLink& link : expected) {
-    Check(ReadField(&cursor, field.data(), kUrlLimit) && field.data() == link.url);
-    Check(ReadField(&cursor, field.data(), kCommentLimit) && field.data() == link.comment);
+  Check(ReadField(&cursor, field, kReferringPageLimit) && Holds(page));
+  Check(ReadField(&cursor, field, kCountLimit));
+  Check(ReadCount(field) == int(expected.size()));
+  for (const TaskLink* link : expected) {
+    Check(ReadField(&cursor, field, kUrlLimit) && Holds(link->url));
+    Check(ReadField(&cursor, field, kCommentLimit) && Holds(link->comment));
   }
   Check(*cursor == '\0');
   return 0;

@@ -10,12 +10,13 @@ FieldFault CheckTaskListField(const std::string& text, size_t limit) {
   if (memchr(text.data(), '\0', text.size())) return FieldFault::kHoldsNul;
   if (text.find(kFieldSeparator) != std::string::npos) return FieldFault::kHoldsSeparator;
   // The reader takes the first separator at or after the field's start: with
-  // the closing one behind it, that must be the closing one.
-  std::string closed =
-      text.substr(text.size() < kFieldSeparatorLength ? 0 : text.size() - kFieldSeparatorLength);
-  size_t tailStart = closed.size();
-  closed += kFieldSeparator;
-  if (closed.find(kFieldSeparator) != tailStart) return FieldFault::kEndsLikeSeparator;
+  // the closing one behind it, that must be the closing one. One that starts
+  // inside the text and runs into the closing one begins with the text's last
+  // k bytes and goes on with the closing separator's first 5 - k.
+  for (size_t k = 1; k < kFieldSeparatorLength && k <= text.size(); ++k)
+    if (memcmp(text.data() + text.size() - k, kFieldSeparator, k) == 0 &&
+        memcmp(kFieldSeparator + k, kFieldSeparator, kFieldSeparatorLength - k) == 0)
+      return FieldFault::kEndsLikeSeparator;
   return FieldFault::kNone;
 }
 
@@ -46,9 +47,11 @@ bool WriteTaskList(const std::string& page, const std::vector<TaskLink>& links, 
     AppendField(&pairs, link.comment);
     ++written;
   }
+  std::string count = std::to_string(written);
   list->text.clear();
+  list->text.reserve(page.size() + count.size() + 2 * kFieldSeparatorLength + pairs.size());
   AppendField(&list->text, page);
-  AppendField(&list->text, std::to_string(written));
+  AppendField(&list->text, count);
   list->text += pairs;
   list->written = written;
   list->leftOut = leftOut;

@@ -213,6 +213,13 @@ TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
   };
   RunExchanges({
       {"empty", "", error("null", "message is not JSON"), {}},
+      {"white space only", " \t\r\n", error("null", "message is not JSON"), {}},
+      {"a byte order mark only", "\xEF\xBB\xBF ", error("null", "message is not JSON"), {}},
+      {"a byte that begins no value", " x{}", error("null", "message is not JSON"), {}},
+      {"a NUL byte first", std::string("\0{}", 3), error("null", "message is not JSON"), {}},
+      {"a byte that is not UTF-8 first", "\xFF{}", error("null", "message is not UTF-8"), {}},
+      {"half a byte order mark", "\xEF\xBB{}", error("null", "message is not UTF-8"), {}},
+      {"a byte order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{}", error("null", "message is not JSON"), {}},
       {"not JSON", "{op:check}", error("null", "message is not JSON"), {}},
       {"two values", R"({"op":"hide"} {})", error("null", "message is not JSON"), {}},
       {"unclosed", R"({"op":"hide")", error("null", "message is not JSON"), {}},
@@ -379,6 +386,25 @@ TEST(AnswerFrame, ATruncatedMessageIsAnsweredAndEndsTheInput) {
     std::vector<std::string> answers = Serve(FrameMessage(R"({"op":"hide","id":1})") + tail, target);
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[1], R"({"id":null,"ok":false,"error":"input ended inside a message"})");
+  }
+}
+
+TEST(ErrorAnswer, EscapesTheTextAsJsonInAscii) {
+  struct Row {
+    const char* text;
+    const char* written;  // between the quotes
+  } rows[] = {
+      {"plain text", "plain text"},
+      {"quote \" and backslash \\", R"(quote \" and backslash \\)"},
+      {"line\nfeed\ttab\x01\x7f", R"(line\nfeed\ttab\u0001\u007f)"},
+      {"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", R"(caf\u00e9 \u4e2d \ud83d\ude00)"},
+      {"bad \xFF byte, cut \xC3", R"(bad \ufffd byte, cut \ufffd)"},
+      {"\xED\xA0\x80 surrogate", R"(\ufffd\ufffd\ufffd surrogate)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(ErrorAnswer(RequestId{true, 5}, row.text),
+              std::string(R"({"id":5,"ok":false,"error":")") + row.written + R"("})");
   }
 }
 
