@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,12 +98,16 @@ public:
 
   bool key(string_t& name) override {
     if (depth == 1) {
-      static const char* const kNames[kFieldCount] = {"op", "id", "page", "markup", "links", "commit"};
+      // Lengths first: most keys differ in length from every name.
+      static constexpr std::string_view kNames[kFieldCount] = {"op",     "id",    "page",
+                                                               "markup", "links", "commit"};
+      std::string_view given(name);
       field = kOtherField;
       for (int i = 0; i < kFieldCount; ++i)
-        if (name == kNames[i]) field = FieldName(i);
+        if (given == kNames[i]) field = FieldName(i);
     } else if (depth == 3 && inLink) {
-      linkField = name == "url" ? &links.back().url : name == "comment" ? &links.back().comment : nullptr;
+      std::string_view given(name);
+      linkField = given == "url" ? &links.back().url : given == "comment" ? &links.back().comment : nullptr;
     }
     return true;
   }
