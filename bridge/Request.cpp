@@ -14,11 +14,11 @@ namespace {
 // The messages nest three deep (object, links, link).
 constexpr int kDepthLimit = 64;
 
-// Whether the first length bytes of text are UTF-8 as the parser reads its
-// strings: no overlong form, surrogate or code point past U+10FFFF.
-bool IsUtf8(const std::string& text, size_t length) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + length;
+// Whether the bytes of text from begin to end are UTF-8 as the parser reads
+// its strings: no overlong form, surrogate or code point past U+10FFFF.
+bool IsUtf8(const std::string& text, size_t begin, size_t stop) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + begin;
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(text.data()) + stop;
   while (p < end) {
     unsigned char c = *p++;
     if (c < 0x80) continue;
@@ -245,27 +245,30 @@ bool BeginsNoValue(const std::string& payload) {
   return at == std::string::npos || !strchr("{[\"-0123456789tfn", payload[at]) || payload[at] == '\0';
 }
 
-// Whether the parser refuses payload as not UTF-8 before it could find it
-// nested too deeply. The parser reads up to the first U+0000 at most (there
-// its input ends, or a string holds a control character). JSON text is ASCII
-// but in its strings, whose bytes the parser checks as IsUtf8 does, so a
-// byte that is not UTF-8 in what it reads is refused; and it opens no more
-// containers than what it reads holds brackets.
-bool RefusedAsNotUtf8(const std::string& payload) {
+// How far the parser may read payload: up to its first U+0000, where the
+// parser's input ends (or a string holds a control character).
+size_t ParserReads(const std::string& payload) {
   const char* nul = static_cast<const char*>(memchr(payload.data(), '\0', payload.size()));
-  size_t read = nul ? size_t(nul - payload.data()) : payload.size();
-  if (IsUtf8(payload, read)) return false;
+  return nul ? size_t(nul - payload.data()) : payload.size();
+}
+
+// How many containers the parser may open in the first read bytes: no more than they hold brackets.
+size_t OpeningsAtMost(const std::string& payload, size_t read) {
   size_t opens = 0;
   for (size_t i = 0; i < read; ++i) opens += payload[i] == '{' || payload[i] == '[';
-  return opens <= size_t(kDepthLimit);
+  return opens;
 }
 
 }  // namespace
 
 DecodedRequest DecodeRequest(const std::string& payload) {
   DecodedRequest decoded;
-  // Without the parse when its answer is known.
-  if (RefusedAsNotUtf8(payload)) {
+  // JSON text is ASCII but in its strings, whose bytes the parser checks as
+  // IsUtf8 does: a byte that is not UTF-8 where it reads is refused, so the
+  // parse is needed only if it could find the message nested too deeply first.
+  size_t read = ParserReads(payload);
+  bool readIsUtf8 = IsUtf8(payload, 0, read);
+  if (!readIsUtf8 && OpeningsAtMost(payload, read) <= size_t(kDepthLimit)) {
     decoded.error = "message is not UTF-8";
     return decoded;
   }
@@ -276,7 +279,8 @@ DecodedRequest DecodeRequest(const std::string& payload) {
     return decoded;
   }
   if (!parsed) {
-    decoded.error = IsUtf8(payload, payload.size()) ? "message is not JSON" : "message is not UTF-8";
+    bool utf8 = readIsUtf8 && IsUtf8(payload, read, payload.size());
+    decoded.error = utf8 ? "message is not JSON" : "message is not UTF-8";
     return decoded;
   }
   if (!message.object) {
