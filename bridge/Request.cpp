@@ -14,7 +14,7 @@ namespace {
 // The messages nest three deep (object, links, link).
 constexpr int kDepthLimit = 64;
 
-// Whether the bytes of text from begin to end are UTF-8 as the parser reads
+// Whether the bytes of text from begin to stop are UTF-8 as the parser reads
 // its strings: no overlong form, surrogate or code point past U+10FFFF.
 bool IsUtf8(const std::string& text, size_t begin, size_t stop) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + begin;
