@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,10 +14,11 @@ namespace {
 // The messages nest three deep (object, links, link).
 constexpr int kDepthLimit = 64;
 
-// Only for the wording of an error: the parser has already refused the message.
-bool IsUtf8(const std::string& text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
+// Whether the bytes of text from begin to stop are UTF-8 as the parser reads
+// its strings: no overlong form, surrogate or code point past U+10FFFF.
+bool IsUtf8(const std::string& text, size_t begin, size_t stop) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + begin;
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(text.data()) + stop;
   while (p < end) {
     unsigned char c = *p++;
     if (c < 0x80) continue;
@@ -97,12 +99,16 @@ public:
 
   bool key(string_t& name) override {
     if (depth == 1) {
-      static const char* const kNames[kFieldCount] = {"op", "id", "page", "markup", "links", "commit"};
+      // Lengths first: most keys differ in length from every name.
+      static constexpr std::string_view kNames[kFieldCount] = {"op",     "id",    "page",
+                                                               "markup", "links", "commit"};
+      std::string_view given(name);
       field = kOtherField;
       for (int i = 0; i < kFieldCount; ++i)
-        if (name == kNames[i]) field = FieldName(i);
+        if (given == kNames[i]) field = FieldName(i);
     } else if (depth == 3 && inLink) {
-      linkField = name == "url" ? &links.back().url : name == "comment" ? &links.back().comment : nullptr;
+      std::string_view given(name);
+      linkField = given == "url" ? &links.back().url : given == "comment" ? &links.back().comment : nullptr;
     }
     return true;
   }
@@ -239,10 +245,33 @@ bool BeginsNoValue(const std::string& payload) {
   return at == std::string::npos || !strchr("{[\"-0123456789tfn", payload[at]) || payload[at] == '\0';
 }
 
+// How far the parser may read payload: up to its first U+0000, where the
+// parser's input ends (or a string holds a control character).
+size_t ParserReads(const std::string& payload) {
+  const char* nul = static_cast<const char*>(memchr(payload.data(), '\0', payload.size()));
+  return nul ? size_t(nul - payload.data()) : payload.size();
+}
+
+// How many containers the parser may open in the first read bytes: no more than they hold brackets.
+size_t OpeningsAtMost(const std::string& payload, size_t read) {
+  size_t opens = 0;
+  for (size_t i = 0; i < read; ++i) opens += payload[i] == '{' || payload[i] == '[';
+  return opens;
+}
+
 }  // namespace
 
 DecodedRequest DecodeRequest(const std::string& payload) {
   DecodedRequest decoded;
+  // JSON text is ASCII but in its strings, whose bytes the parser checks as
+  // IsUtf8 does: a byte that is not UTF-8 where it reads is refused, so the
+  // parse is needed only if it could find the message nested too deeply first.
+  size_t read = ParserReads(payload);
+  bool readIsUtf8 = IsUtf8(payload, 0, read);
+  if (!readIsUtf8 && OpeningsAtMost(payload, read) <= size_t(kDepthLimit)) {
+    decoded.error = "message is not UTF-8";
+    return decoded;
+  }
   MessageReader message;
   bool parsed = !BeginsNoValue(payload) && Json::sax_parse(payload, &message);
   if (message.tooDeep) {
@@ -250,7 +279,8 @@ DecodedRequest DecodeRequest(const std::string& payload) {
     return decoded;
   }
   if (!parsed) {
-    decoded.error = IsUtf8(payload) ? "message is not JSON" : "message is not UTF-8";
+    bool utf8 = readIsUtf8 && IsUtf8(payload, read, payload.size());
+    decoded.error = utf8 ? "message is not JSON" : "message is not UTF-8";
     return decoded;
   }
   if (!message.object) {

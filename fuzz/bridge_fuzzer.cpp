@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,11 @@ class MemorySource final : public ByteSource {
 public:
   explicit MemorySource(std::string bytes) : bytes(std::move(bytes)) {}
   size_t Read(char* buffer, size_t size) override {
-    // Odd pieces, as a pipe may give them.
-    size_t n = std::min({size, size_t(5 + at % 11), bytes.size() - at});
+    // Odd pieces, as a pipe may give them: some split a length, some hold many frames.
+    static const size_t kPieces[] = {5, 1, 13, 3, 509, 7, 2, 64, 11, 4093};
+    size_t n = kPieces[reads++ % (sizeof kPieces / sizeof kPieces[0])];
+    if (n > size) n = size;
+    if (n > bytes.size() - at) n = bytes.size() - at;
     memcpy(buffer, bytes.data() + at, n);
     at += n;
     return n;
@@ -46,6 +50,7 @@ public:
 private:
   std::string bytes;
   size_t at = 0;
+  size_t reads = 0;
 };
 
 // Counts the calls; text holding U+E000 cannot be converted, and a page of "fail" fails the call.
@@ -126,9 +131,13 @@ public:
   }
 
 private:
-  bool Take(const char* word) {
-    size_t length = strlen(word);
-    if (size_t(end - at) < length || memcmp(at, word, length) != 0) return false;
+  // Compared here rather than by memcmp, which the fuzzer's hooks make cost more than the rest.
+  template <size_t N>
+  bool Take(const char (&word)[N]) {
+    constexpr size_t length = N - 1;
+    if (size_t(end - at) < length) return false;
+    for (size_t i = 0; i < length; ++i)
+      if (at[i] != word[i]) return false;
     at += length;
     return true;
   }
@@ -208,7 +217,7 @@ public:
     return Open();
   }
   bool key(string_t& name) override {
-    atId = depth == 1 && name == "id";
+    atId = depth == 1 && std::string_view(name) == "id";
     return true;
   }
   bool end_object() override { return Close(); }
@@ -253,7 +262,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (start <= input.size()) {
       size_t end = input.find('\n', start);
       if (end == std::string::npos) end = input.size();
-      stream += FrameMessage(input.substr(start, end - start));
+      uint32_t length = uint32_t(end - start);
+      char header[kFrameHeaderSize];
+      memcpy(header, &length, kFrameHeaderSize);
+      stream.append(header, kFrameHeaderSize);
+      stream.append(input, start, end - start);
       start = end + 1;
     }
   }
