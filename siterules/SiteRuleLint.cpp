@@ -457,15 +457,41 @@ private:
   std::vector<size_t> quoteAt;  // of the key line in hand
 };
 
+// Tells both the linter and another observer, the linter last.
+class BothObservers : public SiteRuleFileObserver {
+public:
+  BothObservers(SiteRuleFileObserver* other, Linter* linter) : other(other), linter(linter) {}
+  void OnLine(const SiteRuleLine& line) override {
+    other->OnLine(line);
+    linter->OnLine(line);
+  }
+  void OnHeader(const char* name, bool cut) override {
+    other->OnHeader(name, cut);
+    linter->OnHeader(name, cut);
+  }
+  void OnListPiece(size_t column, size_t length, bool kept) override {
+    other->OnListPiece(column, length, kept);
+    linter->OnListPiece(column, length, kept);
+  }
+  void OnSingleValue(size_t column, const char* stored, bool cut) override {
+    other->OnSingleValue(column, stored, cut);
+    linter->OnSingleValue(column, stored, cut);
+  }
+
+private:
+  SiteRuleFileObserver* other;
+  Linter* linter;
+};
+
+// Reads as set, leaving its rules loaded.
 template <typename Load>
-bool Lint(Load load, std::vector<SiteRuleFinding>* findings) {
+bool Lint(Load load, uint32_t set, SiteRuleFileObserver* observer, std::vector<SiteRuleFinding>* findings) {
   std::vector<SiteRuleFinding> found;
   Linter linter(&found);
-  uint32_t set = NewSiteRuleSet();
-  bool read = load(set, &linter);
-  if (read) linter.Finish(FirstSiteRule(), set);
-  ClearSiteRules(set);
-  if (!read) return false;
+  BothObservers both(observer, &linter);
+  SiteRuleFileObserver* told = observer ? static_cast<SiteRuleFileObserver*>(&both) : &linter;
+  if (!load(set, told)) return false;
+  linter.Finish(FirstSiteRule(), set);
   std::stable_sort(found.begin(), found.end(),
                    [](const SiteRuleFinding& a, const SiteRuleFinding& b) { return a.line < b.line; });
   findings->insert(findings->end(), std::make_move_iterator(found.begin()),
@@ -476,12 +502,26 @@ bool Lint(Load load, std::vector<SiteRuleFinding>* findings) {
 }  // namespace
 
 bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings) {
-  return Lint([path](uint32_t set, Linter* linter) { return LoadSiteRulesFile(path, set, linter); },
-              findings);
+  uint32_t set = NewSiteRuleSet();
+  bool read = Lint(
+      [path](uint32_t set, SiteRuleFileObserver* observer) { return LoadSiteRulesFile(path, set, observer); },
+      set, nullptr, findings);
+  ClearSiteRules(set);
+  return read;
 }
 
 bool LintSiteRulesText(const char* text, size_t size, std::vector<SiteRuleFinding>* findings) {
+  uint32_t set = NewSiteRuleSet();
+  bool read = LintSiteRulesText(text, size, set, nullptr, findings);
+  ClearSiteRules(set);
+  return read;
+}
+
+bool LintSiteRulesText(const char* text, size_t size, uint32_t set, SiteRuleFileObserver* observer,
+                       std::vector<SiteRuleFinding>* findings) {
   return Lint(
-      [text, size](uint32_t set, Linter* linter) { return LoadSiteRulesText(text, size, set, linter); },
-      findings);
+      [text, size](uint32_t set, SiteRuleFileObserver* observer) {
+        return LoadSiteRulesText(text, size, set, observer);
+      },
+      set, observer, findings);
 }
