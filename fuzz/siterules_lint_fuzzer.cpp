@@ -176,10 +176,12 @@ bool Truthful(const SiteRuleFinding& finding, const Record& record) {
 }
 
 // "... rule [name] on line N comes first ...": N.
+// Names hold no ']', so the last one closes the earlier rule's name.
 size_t EarlierLine(const std::string& message) {
-  size_t at = message.rfind(" on line ");
-  if (at == std::string::npos) return 0;
-  return size_t(strtoul(message.c_str() + at + 9, nullptr, 10));
+  static constexpr char kOnLine[] = " on line ";
+  const char* close = strrchr(message.c_str(), ']');
+  if (!close || strncmp(close + 1, kOnLine, sizeof kOnLine - 1) != 0) return 0;
+  return size_t(strtoul(close + sizeof kOnLine, nullptr, 10));
 }
 
 std::string Lower(std::string text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "siterules/ShowPosition.h"
 #include "siterules/SiteRuleFile.h"
@@ -196,11 +197,11 @@ public:
   }
 
 private:
-  void Add(size_t line, const char* kind, const std::string& message) {
-    findings->push_back({line, kind, message});
+  void Add(size_t line, const char* kind, std::string message) {
+    findings->push_back({line, kind, std::move(message)});
   }
-  void Pending(const char* kind, const std::string& message) {
-    pending.push_back({piece.line.number, kind, message});
+  void Pending(const char* kind, std::string message) {
+    pending.push_back({piece.line.number, kind, std::move(message)});
   }
 
   // A line that arrived in pieces gets one finding that says so; what its
