@@ -67,6 +67,16 @@ public:
   const PieceSeen& First(size_t line) const { return pieces[Begin(line)]; }
   size_t Lines() const { return lineStart.size(); }
 
+  // Empty again for the next input, keeping the room of its lists.
+  void Clear() {
+    pieces.clear();
+    lineStart.clear();
+    rules.clear();
+    headers = 0;
+    text = nullptr;
+    for (size_t& rule : keyRule) rule = 0;
+  }
+
   // After the reading: the rules of set, the n-th header's at n - 1.
   void Index(uint32_t set) {
     for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next)
@@ -206,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint32_t rules = Load(input, nullptr);
   // The lint's own reading, observed.
-  Record record;
+  static Record record;
+  record.Clear();
   uint32_t set = NewSiteRuleSet();
   std::vector<SiteRuleFinding> findings;
   Check(LintSiteRulesText(input.data(), input.size(), set, &record, &findings),

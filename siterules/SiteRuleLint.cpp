@@ -40,7 +40,7 @@ std::string KeyNamed(size_t key) { return std::string("\"") + SiteRuleKeyName(ke
 size_t KeyInAnyCase(const char* text, size_t size) {
   for (size_t key = 0; key < kSiteRuleKeyCount; ++key) {
     const char* name = SiteRuleKeyName(key);
-    size_t length = strlen(name);
+    size_t length = SiteRuleKeyLength(key);
     if (size < length) continue;
     size_t i = 0;
     while (i < length && FoldAscii(text[i]) == FoldAscii(name[i])) ++i;
@@ -182,17 +182,20 @@ public:
       return;
     }
     size_t index = 0;
-    const RuleSeen* everything = nullptr;
+    std::string after;  // what every message says after the rule's name, once a rule matches everything
     for (const SiteRule* rule = loaded; rule && index < rules.size(); rule = rule->next) {
       if (rule->set != set) continue;
       const RuleSeen& seen = rules[index++];
-      if (everything) {
-        Add(seen.line, kLintUnreachable,
-            "rule [" + seen.name + "] is never reached: rule [" + everything->name + "] on line " +
-                std::to_string(everything->line) + " comes first and matches every page and every link");
+      if (!after.empty()) {
+        std::string message;
+        message.reserve(6 + seen.name.size() + after.size());
+        message.append("rule [").append(seen.name).append(after);
+        Add(seen.line, kLintUnreachable, std::move(message));
         continue;
       }
-      if (HoldsForEverything(*rule)) everything = &seen;
+      if (HoldsForEverything(*rule))
+        after = "] is never reached: rule [" + seen.name + "] on line " + std::to_string(seen.line) +
+                " comes first and matches every page and every link";
     }
   }
 
@@ -213,7 +216,7 @@ private:
                             std::to_string(effects.size() + 1) + " lines";
       for (size_t i = 0; i < effects.size(); ++i) message += (i ? ", " : ": ") + effects[i];
       Add(lineNumber, kLintLongLine, message);
-    } else {
+    } else if (!pending.empty()) {
       findings->insert(findings->end(), std::make_move_iterator(pending.begin()),
                        std::make_move_iterator(pending.end()));
     }
@@ -316,7 +319,7 @@ private:
       return;
     }
     if (key < kSiteRuleKeyCount) {
-      std::string written(rest, strlen(SiteRuleKeyName(key)));
+      std::string written(rest, SiteRuleKeyLength(key));
       return Pending(
           kLintLetterCase,
           Quoted(written) + " is ignored: key names are case-sensitive (the key is " + KeyNamed(key) + ")");
@@ -327,7 +330,7 @@ private:
 
   void Key() {
     size_t key = piece.line.key;
-    size_t keyLength = strlen(SiteRuleKeyName(key));
+    size_t keyLength = SiteRuleKeyLength(key);
     const std::string& text = piece.text;
     if (keyLength < text.size() && IsNameCharacter(text[keyLength])) {
       size_t end = keyLength;
@@ -493,10 +496,14 @@ bool Lint(Load load, uint32_t set, SiteRuleFileObserver* observer, std::vector<S
   SiteRuleFileObserver* told = observer ? static_cast<SiteRuleFileObserver*>(&both) : &linter;
   if (!load(set, told)) return false;
   linter.Finish(FirstSiteRule(), set);
-  std::stable_sort(found.begin(), found.end(),
-                   [](const SiteRuleFinding& a, const SiteRuleFinding& b) { return a.line < b.line; });
-  findings->insert(findings->end(), std::make_move_iterator(found.begin()),
-                   std::make_move_iterator(found.end()));
+  auto byLine = [](const SiteRuleFinding& a, const SiteRuleFinding& b) { return a.line < b.line; };
+  if (!std::is_sorted(found.begin(), found.end(), byLine))
+    std::stable_sort(found.begin(), found.end(), byLine);
+  if (findings->empty())
+    findings->swap(found);
+  else
+    findings->insert(findings->end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
   return true;
 }
 
