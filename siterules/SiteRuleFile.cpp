@@ -61,6 +61,16 @@ constexpr std::array<KeyName, kSiteRuleKeyCount> MakeKeyNames() {
 // Every key's name and its length, in key order: looked up for every line.
 constexpr std::array<KeyName, kSiteRuleKeyCount> kKeyNames = MakeKeyNames();
 
+// By a line's first byte: the keys whose name begins with it, bit n for key n.
+constexpr std::array<uint16_t, 256> MakeKeysByFirst() {
+  std::array<uint16_t, 256> keys = {};
+  for (size_t key = 0; key < kSiteRuleKeyCount; ++key)
+    keys[static_cast<unsigned char>(kKeyNames[key].name[0])] |= uint16_t(1u << key);
+  return keys;
+}
+constexpr std::array<uint16_t, 256> kKeysByFirst = MakeKeysByFirst();
+static_assert(kSiteRuleKeyCount <= 16, "a key's bit in kKeysByFirst");
+
 // The value starts `skip` characters after the key, but never beyond the
 // end of the line: a short line must not pick up what a longer one left in the buffer.
 const char* AfterKey(const char* line, size_t lineLength, size_t keyLength, size_t skip) {
@@ -237,9 +247,11 @@ size_t SiteRuleKeyLimit(size_t key) {
 }
 
 size_t FindSiteRuleKey(const char* line) {
-  for (const KeyName& key : kKeyNames)
-    if (line[0] == key.name[0] && strncmp(line, key.name, key.length) == 0)
-      return size_t(&key - kKeyNames.data());
+  // The candidates in key order, lowest bit first.
+  for (unsigned keys = kKeysByFirst[static_cast<unsigned char>(line[0])]; keys; keys &= keys - 1) {
+    size_t key = size_t(__builtin_ctz(keys));
+    if (strncmp(line, kKeyNames[key].name, kKeyNames[key].length) == 0) return key;
+  }
   return kSiteRuleKeyCount;
 }
 

@@ -4,6 +4,7 @@
 #include "siterules/SiteRuleLint.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -29,16 +30,38 @@ char FoldAscii(char c) { return IsCapital(c) ? char(c - 'A' + 'a') : c; }
 
 bool HasCapital(const char* text, size_t size) { return std::any_of(text, text + size, IsCapital); }
 
+// Room for the text around it in a message, so that the message grows in place.
+constexpr size_t kMessageRoom = 120;
+
 std::string Quoted(const std::string& text) {
-  if (text.size() <= kQuotedLimit) return "\"" + text + "\"";
-  return "\"" + text.substr(0, kQuotedLimit - 3) + "...\"";
+  bool cut = text.size() > kQuotedLimit;
+  std::string quoted;
+  quoted.reserve(kMessageRoom + kQuotedLimit);
+  quoted += '"';
+  quoted.append(text, 0, cut ? kQuotedLimit - 3 : text.size());
+  quoted += cut ? "...\"" : "\"";
+  return quoted;
 }
 
-std::string KeyNamed(size_t key) { return std::string("\"") + SiteRuleKeyName(key) + "\""; }
+std::string KeyNamed(size_t key) {
+  std::string named;
+  named.reserve(kMessageRoom + SiteRuleKeyLength(key));
+  named.append(1, '"').append(SiteRuleKeyName(key), SiteRuleKeyLength(key)).append(1, '"');
+  return named;
+}
 
 // The key that text (size bytes) begins with in some letter case, or kSiteRuleKeyCount.
 size_t KeyInAnyCase(const char* text, size_t size) {
-  for (size_t key = 0; key < kSiteRuleKeyCount; ++key) {
+  // By a folded first byte: the keys whose folded name begins with it, bit n for key n.
+  static const std::array<uint16_t, 256> kByFirst = [] {
+    std::array<uint16_t, 256> keys = {};
+    for (size_t key = 0; key < kSiteRuleKeyCount; ++key)
+      keys[static_cast<unsigned char>(FoldAscii(SiteRuleKeyName(key)[0]))] |= uint16_t(1u << key);
+    return keys;
+  }();
+  if (size == 0) return kSiteRuleKeyCount;
+  for (unsigned keys = kByFirst[static_cast<unsigned char>(FoldAscii(text[0]))]; keys; keys &= keys - 1) {
+    size_t key = size_t(__builtin_ctz(keys));
     const char* name = SiteRuleKeyName(key);
     size_t length = SiteRuleKeyLength(key);
     if (size < length) continue;
