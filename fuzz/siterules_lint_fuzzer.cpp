@@ -2,8 +2,9 @@
 // line of the text, in order, and says what the reader did with that line as
 // an observer of the reading saw it: an ignored line was ignored (and taking
 // it out changes no rule), a cut was a cut, a rule never reached comes after
-// one that holds for the page and link of the input. Reading with an
-// observer loads the very rules that reading without one does.
+// one that holds for the page and link of the input. The observer watches
+// the lint's own reading, which loads the very rules that reading without
+// one does.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@ struct PieceSeen {
   bool droppedOne;   // a list piece of one character dropped
   bool capitalKept;  // a list entry with a capital letter kept
   size_t rule;       // the rule it belongs to: headers so far
+  bool keyAgain;     // kKey: an earlier piece of its rule had the same key
 };
 
 class Record : public SiteRuleFileObserver {
@@ -42,8 +44,13 @@ public:
     if (!line.continued) lineStart.push_back(pieces.size());
     if (line.read == SiteRuleRead::kHeader) ++headers;
     bool blank = line.length > 0 && strchr(" \t\r\v\f", line.text[0]);
+    bool again = false;
+    if (line.read == SiteRuleRead::kKey && line.key < kSiteRuleKeyCount) {
+      again = keyRule[line.key] == headers;
+      keyRule[line.key] = headers;
+    }
     pieces.push_back(
-        {line.read, line.key, line.continued, line.nulByte, blank, false, false, false, headers});
+        {line.read, line.key, line.continued, line.nulByte, blank, false, false, false, headers, again});
     text = line.text;
   }
   void OnHeader(const char*, bool cut) override { pieces.back().cut = cut; }
@@ -60,12 +67,30 @@ public:
   const PieceSeen& First(size_t line) const { return pieces[Begin(line)]; }
   size_t Lines() const { return lineStart.size(); }
 
+  // Empty again for the next input, keeping the room of its lists.
+  void Clear() {
+    pieces.clear();
+    lineStart.clear();
+    rules.clear();
+    headers = 0;
+    text = nullptr;
+    for (size_t& rule : keyRule) rule = 0;
+  }
+
+  // After the reading: the rules of set, the n-th header's at n - 1.
+  void Index(uint32_t set) {
+    for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next)
+      if (rule->set == set) rules.push_back(rule);
+  }
+
   std::vector<PieceSeen> pieces;
   std::vector<size_t> lineStart;
+  std::vector<const SiteRule*> rules;
   size_t headers = 0;
 
 private:
   const char* text = nullptr;
+  size_t keyRule[kSiteRuleKeyCount] = {};  // the rule of the key's last piece; rules count from 1
 };
 
 // The first rule of set at or after rule.
@@ -110,62 +135,63 @@ bool Ignored(const PieceSeen& piece) {
 // A finding that its line is ignored.
 bool SaysIgnored(const SiteRuleFinding& finding, const Record& record) {
   const char* kind = finding.kind;
-  if (!strcmp(kind, kLintBeforeHeader) || !strcmp(kind, kLintIndented) || !strcmp(kind, kLintLetterCase))
-    return true;
-  return !strcmp(kind, kLintUnknownKey) && record.First(finding.line).read == SiteRuleRead::kNoKey;
+  if (kind == kLintBeforeHeader || kind == kLintIndented || kind == kLintLetterCase) return true;
+  return kind == kLintUnknownKey && record.First(finding.line).read == SiteRuleRead::kNoKey;
 }
 
 // The rules that the headers on line begin (a long line may hold several).
-std::vector<const SiteRule*> RulesOfLine(const Record& record, size_t line, uint32_t set) {
+std::vector<const SiteRule*> RulesOfLine(const Record& record, size_t line) {
   std::vector<const SiteRule*> found;
   for (size_t i = record.Begin(line); i < record.End(line); ++i) {
     if (record.pieces[i].read != SiteRuleRead::kHeader) continue;
     size_t index = record.pieces[i].rule;
-    for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next)
-      if (rule->set == set && --index == 0) found.push_back(rule);
+    if (index <= record.rules.size()) found.push_back(record.rules[index - 1]);
   }
   return found;
+}
+
+// Whether a header on line begins a rule.
+bool BeginsRule(const Record& record, size_t line) {
+  for (size_t i = record.Begin(line); i < record.End(line); ++i)
+    if (record.pieces[i].read == SiteRuleRead::kHeader && record.pieces[i].rule <= record.rules.size())
+      return true;
+  return false;
 }
 
 // Whether the finding says of its line what the reader did with it.
 bool Truthful(const SiteRuleFinding& finding, const Record& record) {
   const char* kind = finding.kind;
-  if (!strcmp(kind, kLintNoSection)) return record.headers == 0;
+  if (kind == kLintNoSection) return record.headers == 0;
   if (finding.line > record.Lines()) return false;
   const PieceSeen& first = record.First(finding.line);
   bool listKey = first.read == SiteRuleRead::kKey && first.key < kMatchListCount;
-  if (!strcmp(kind, kLintBeforeHeader)) return first.read == SiteRuleRead::kBeforeHeader;
-  if (!strcmp(kind, kLintIndented)) return Ignored(first) && first.blankStart;
-  if (!strcmp(kind, kLintLetterCase)) return first.read == SiteRuleRead::kNoKey;
-  if (!strcmp(kind, kLintUnknownKey))
-    return first.read == SiteRuleRead::kNoKey || first.read == SiteRuleRead::kKey;
-  if (!strcmp(kind, kLintShortEntry)) return listKey && first.droppedOne;
-  if (!strcmp(kind, kLintCapitalLetters)) return listKey && first.key >= kFirstLinkList && first.capitalKept;
-  if (!strcmp(kind, kLintStrayEntry)) return listKey;
-  if (!strcmp(kind, kLintUnclosedQuote) || !strcmp(kind, kLintUnquoted) || !strcmp(kind, kLintSpacing))
+  if (kind == kLintBeforeHeader) return first.read == SiteRuleRead::kBeforeHeader;
+  if (kind == kLintIndented) return Ignored(first) && first.blankStart;
+  if (kind == kLintLetterCase) return first.read == SiteRuleRead::kNoKey;
+  if (kind == kLintUnknownKey) return first.read == SiteRuleRead::kNoKey || first.read == SiteRuleRead::kKey;
+  if (kind == kLintShortEntry) return listKey && first.droppedOne;
+  if (kind == kLintCapitalLetters) return listKey && first.key >= kFirstLinkList && first.capitalKept;
+  if (kind == kLintStrayEntry) return listKey;
+  if (kind == kLintUnclosedQuote || kind == kLintUnquoted || kind == kLintSpacing)
     return first.read == SiteRuleRead::kKey;
-  if (!strcmp(kind, kLintCut)) return first.cut;
-  if (!strcmp(kind, kLintLongLine)) return record.End(finding.line) - record.Begin(finding.line) > 1;
-  if (!strcmp(kind, kLintNulByte)) return first.nulByte;
-  if (!strcmp(kind, kLintShowPosition))
-    return first.read == SiteRuleRead::kKey && first.key == kShowPositionKey;
-  if (!strcmp(kind, kLintRepeatedKey)) {
+  if (kind == kLintCut) return first.cut;
+  if (kind == kLintLongLine) return record.End(finding.line) - record.Begin(finding.line) > 1;
+  if (kind == kLintNulByte) return first.nulByte;
+  if (kind == kLintShowPosition) return first.read == SiteRuleRead::kKey && first.key == kShowPositionKey;
+  if (kind == kLintRepeatedKey) {
     if (first.read != SiteRuleRead::kKey || first.key < kMatchListCount) return false;
-    for (size_t i = 0; i < record.Begin(finding.line); ++i) {
-      const PieceSeen& earlier = record.pieces[i];
-      if (earlier.rule == first.rule && earlier.read == SiteRuleRead::kKey && earlier.key == first.key)
-        return true;
-    }
-    return false;
+    return first.keyAgain;
   }
   return false;
 }
 
 // "... rule [name] on line N comes first ...": N.
+// Names hold no ']', so the last one closes the earlier rule's name.
 size_t EarlierLine(const std::string& message) {
-  size_t at = message.rfind(" on line ");
-  if (at == std::string::npos) return 0;
-  return size_t(strtoul(message.c_str() + at + 9, nullptr, 10));
+  static constexpr char kOnLine[] = " on line ";
+  const char* close = strrchr(message.c_str(), ']');
+  if (!close || strncmp(close + 1, kOnLine, sizeof kOnLine - 1) != 0) return 0;
+  return size_t(strtoul(close + sizeof kOnLine, nullptr, 10));
 }
 
 std::string Lower(std::string text) {
@@ -189,29 +215,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
 
   uint32_t rules = Load(input, nullptr);
-  Record record;
-  uint32_t set = Load(input, &record);
-  Check(SameRules(set, rules), "an observer changed what was loaded");
-
+  // The lint's own reading, observed.
+  static Record record;
+  record.Clear();
+  uint32_t set = NewSiteRuleSet();
   std::vector<SiteRuleFinding> findings;
-  Check(LintSiteRulesText(input.data(), input.size(), &findings), "lint could not read the text");
+  Check(LintSiteRulesText(input.data(), input.size(), set, &record, &findings),
+        "lint could not read the text");
+  Check(SameRules(set, rules), "an observer changed what was loaded");
+  record.Index(set);
   std::string page = input.substr(0, strnlen(input.c_str(), 256));
   std::string link = Lower(input.substr(page.size() < size ? page.size() + 1 : size, 256));
   link.resize(strnlen(link.c_str(), link.size()));
   size_t previous = 1;
   bool ignoredTried = false;
+  size_t heldLine = 0;  // the earlier line last found to hold
   for (const SiteRuleFinding& finding : findings) {
     size_t lines = record.Lines() > 0 ? record.Lines() : 1;
     Check(finding.line >= previous && finding.line <= lines, "finding outside the text or out of order");
     Check(finding.kind && finding.kind[0] && !finding.message.empty(), "finding without kind or message");
     previous = finding.line;
-    if (!strcmp(finding.kind, kLintUnreachable)) {
+    if (finding.kind == kLintUnreachable) {
       // Its line begins a rule, and the line it names begins one that holds for any page and link.
-      Check(!RulesOfLine(record, finding.line, set).empty(), "unreachable: no rule on its line");
+      Check(BeginsRule(record, finding.line), "unreachable: no rule on its line");
       size_t earlier = EarlierLine(finding.message);
       Check(earlier >= 1 && earlier <= finding.line, "unreachable: the earlier rule's line");
+      if (earlier == heldLine) continue;  // found to hold for the finding before
       bool holds = false;
-      for (const SiteRule* rule : RulesOfLine(record, earlier, set)) {
+      for (const SiteRule* rule : RulesOfLine(record, earlier)) {
         bool all = true;
         for (const std::string& url : {std::string(), link})
           all = all && EvaluateSiteRule(*rule, page.c_str(), url.c_str()).failed == kMatchListCount &&
@@ -219,6 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         holds = holds || all;
       }
       Check(holds, "unreachable: the earlier rule does not hold for every page and link");
+      heldLine = earlier;
       continue;
     }
     Check(Truthful(finding, record), finding.kind);

@@ -5,10 +5,12 @@
 //   ShowPosition="12,-3"
 #include "siterules/SiteRuleFile.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "base/StdioFile.h"
 
@@ -34,18 +36,40 @@ struct TextKey {
   size_t limit;
 };
 
-const TextKey kTextKeys[] = {
+constexpr TextKey kTextKeys[] = {
     {"ShowPosition", [](SiteRule& rule) { return rule.ShowPosition; }, kShowPositionLimit},
     {"TakeMethod", [](SiteRule& rule) { return rule.TakeMethod; }, kTakeMethodLimit},
     {"TakeParameter", [](SiteRule& rule) { return rule.TakeParameter; }, kTakeParameterLimit},
     {"NameByComment", [](SiteRule& rule) { return rule.NameByComment; }, kNameByCommentLimit},
 };
 
-// Length of name when line begins with it, else 0.
-size_t KeyLength(const char* line, const char* name) {
-  size_t length = strlen(name);
-  return strncmp(line, name, length) == 0 ? length : 0;
+struct KeyName {
+  const char* name;
+  size_t length;
+};
+
+constexpr std::array<KeyName, kSiteRuleKeyCount> MakeKeyNames() {
+  std::array<KeyName, kSiteRuleKeyCount> names = {};
+  for (size_t key = 0; key < kSiteRuleKeyCount; ++key) {
+    const char* name =
+        key < kMatchListCount ? kMatchListFields[key].name : kTextKeys[key - kMatchListCount].name;
+    names[key] = {name, std::char_traits<char>::length(name)};
+  }
+  return names;
 }
+
+// Every key's name and its length, in key order: looked up for every line.
+constexpr std::array<KeyName, kSiteRuleKeyCount> kKeyNames = MakeKeyNames();
+
+// By a line's first byte: the keys whose name begins with it, bit n for key n.
+constexpr std::array<uint16_t, 256> MakeKeysByFirst() {
+  std::array<uint16_t, 256> keys = {};
+  for (size_t key = 0; key < kSiteRuleKeyCount; ++key)
+    keys[static_cast<unsigned char>(kKeyNames[key].name[0])] |= uint16_t(1u << key);
+  return keys;
+}
+constexpr std::array<uint16_t, 256> kKeysByFirst = MakeKeysByFirst();
+static_assert(kSiteRuleKeyCount <= 16, "a key's bit in kKeysByFirst");
 
 // The value starts `skip` characters after the key, but never beyond the
 // end of the line: a short line must not pick up what a longer one left in the buffer.
@@ -88,7 +112,7 @@ void ParsePieces(const char* value, MatchList* list, SiteRuleFileObserver* obser
 
 void ApplyKey(SiteRule* rule, size_t key, const char* line, size_t lineLength,
               SiteRuleFileObserver* observer) {
-  size_t keyLength = strlen(SiteRuleKeyName(key));
+  size_t keyLength = kKeyNames[key].length;
   if (key < kMatchListCount) {
     // A list value is handed over from its opening quote, the second skipped character.
     const char* value = AfterKey(line, lineLength, keyLength, kSkippedAfterKey - 1);
@@ -213,11 +237,9 @@ bool LoadPieces(PieceReader& reader, uint32_t set, SiteRuleFileObserver* observe
 
 }  // namespace
 
-const char* SiteRuleKeyName(size_t key) {
-  if (key < kMatchListCount) return kMatchListFields[key].name;
-  if (key < kSiteRuleKeyCount) return kTextKeys[key - kMatchListCount].name;
-  return "";
-}
+const char* SiteRuleKeyName(size_t key) { return key < kSiteRuleKeyCount ? kKeyNames[key].name : ""; }
+
+size_t SiteRuleKeyLength(size_t key) { return key < kSiteRuleKeyCount ? kKeyNames[key].length : 0; }
 
 size_t SiteRuleKeyLimit(size_t key) {
   if (key < kMatchListCount || key >= kSiteRuleKeyCount) return 0;
@@ -225,9 +247,10 @@ size_t SiteRuleKeyLimit(size_t key) {
 }
 
 size_t FindSiteRuleKey(const char* line) {
-  for (size_t key = 0; key < kSiteRuleKeyCount; ++key) {
-    const char* name = SiteRuleKeyName(key);
-    if (line[0] == name[0] && KeyLength(line, name)) return key;
+  // The candidates in key order, lowest bit first.
+  for (unsigned keys = kKeysByFirst[static_cast<unsigned char>(line[0])]; keys; keys &= keys - 1) {
+    size_t key = size_t(__builtin_ctz(keys));
+    if (strncmp(line, kKeyNames[key].name, kKeyNames[key].length) == 0) return key;
   }
   return kSiteRuleKeyCount;
 }

@@ -24,6 +24,8 @@ const char* CopyUntil(char* destination, const char* source, char delimiter, siz
 // (kMatchListFields), then the four single values.
 constexpr size_t kSiteRuleKeyCount = 12;
 const char* SiteRuleKeyName(size_t key);
+// strlen(SiteRuleKeyName(key)).
+size_t SiteRuleKeyLength(size_t key);
 // The number of characters a single value keeps; 0 for a list key.
 size_t SiteRuleKeyLimit(size_t key);
 // The key that line begins with (case-sensitive, by prefix), or kSiteRuleKeyCount.

@@ -4,9 +4,11 @@
 #include "siterules/SiteRuleLint.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "siterules/ShowPosition.h"
 #include "siterules/SiteRuleFile.h"
@@ -28,18 +30,40 @@ char FoldAscii(char c) { return IsCapital(c) ? char(c - 'A' + 'a') : c; }
 
 bool HasCapital(const char* text, size_t size) { return std::any_of(text, text + size, IsCapital); }
 
+// Room for the text around it in a message, so that the message grows in place.
+constexpr size_t kMessageRoom = 120;
+
 std::string Quoted(const std::string& text) {
-  if (text.size() <= kQuotedLimit) return "\"" + text + "\"";
-  return "\"" + text.substr(0, kQuotedLimit - 3) + "...\"";
+  bool cut = text.size() > kQuotedLimit;
+  std::string quoted;
+  quoted.reserve(kMessageRoom + kQuotedLimit);
+  quoted += '"';
+  quoted.append(text, 0, cut ? kQuotedLimit - 3 : text.size());
+  quoted += cut ? "...\"" : "\"";
+  return quoted;
 }
 
-std::string KeyNamed(size_t key) { return std::string("\"") + SiteRuleKeyName(key) + "\""; }
+std::string KeyNamed(size_t key) {
+  std::string named;
+  named.reserve(kMessageRoom + SiteRuleKeyLength(key));
+  named.append(1, '"').append(SiteRuleKeyName(key), SiteRuleKeyLength(key)).append(1, '"');
+  return named;
+}
 
 // The key that text (size bytes) begins with in some letter case, or kSiteRuleKeyCount.
 size_t KeyInAnyCase(const char* text, size_t size) {
-  for (size_t key = 0; key < kSiteRuleKeyCount; ++key) {
+  // By a folded first byte: the keys whose folded name begins with it, bit n for key n.
+  static const std::array<uint16_t, 256> kByFirst = [] {
+    std::array<uint16_t, 256> keys = {};
+    for (size_t key = 0; key < kSiteRuleKeyCount; ++key)
+      keys[static_cast<unsigned char>(FoldAscii(SiteRuleKeyName(key)[0]))] |= uint16_t(1u << key);
+    return keys;
+  }();
+  if (size == 0) return kSiteRuleKeyCount;
+  for (unsigned keys = kByFirst[static_cast<unsigned char>(FoldAscii(text[0]))]; keys; keys &= keys - 1) {
+    size_t key = size_t(__builtin_ctz(keys));
     const char* name = SiteRuleKeyName(key);
-    size_t length = strlen(name);
+    size_t length = SiteRuleKeyLength(key);
     if (size < length) continue;
     size_t i = 0;
     while (i < length && FoldAscii(text[i]) == FoldAscii(name[i])) ++i;
@@ -181,26 +205,29 @@ public:
       return;
     }
     size_t index = 0;
-    const RuleSeen* everything = nullptr;
+    std::string after;  // what every message says after the rule's name, once a rule matches everything
     for (const SiteRule* rule = loaded; rule && index < rules.size(); rule = rule->next) {
       if (rule->set != set) continue;
       const RuleSeen& seen = rules[index++];
-      if (everything) {
-        Add(seen.line, kLintUnreachable,
-            "rule [" + seen.name + "] is never reached: rule [" + everything->name + "] on line " +
-                std::to_string(everything->line) + " comes first and matches every page and every link");
+      if (!after.empty()) {
+        std::string message;
+        message.reserve(6 + seen.name.size() + after.size());
+        message.append("rule [").append(seen.name).append(after);
+        Add(seen.line, kLintUnreachable, std::move(message));
         continue;
       }
-      if (HoldsForEverything(*rule)) everything = &seen;
+      if (HoldsForEverything(*rule))
+        after = "] is never reached: rule [" + seen.name + "] on line " + std::to_string(seen.line) +
+                " comes first and matches every page and every link";
     }
   }
 
 private:
-  void Add(size_t line, const char* kind, const std::string& message) {
-    findings->push_back({line, kind, message});
+  void Add(size_t line, const char* kind, std::string message) {
+    findings->push_back({line, kind, std::move(message)});
   }
-  void Pending(const char* kind, const std::string& message) {
-    pending.push_back({piece.line.number, kind, message});
+  void Pending(const char* kind, std::string message) {
+    pending.push_back({piece.line.number, kind, std::move(message)});
   }
 
   // A line that arrived in pieces gets one finding that says so; what its
@@ -212,7 +239,7 @@ private:
                             std::to_string(effects.size() + 1) + " lines";
       for (size_t i = 0; i < effects.size(); ++i) message += (i ? ", " : ": ") + effects[i];
       Add(lineNumber, kLintLongLine, message);
-    } else {
+    } else if (!pending.empty()) {
       findings->insert(findings->end(), std::make_move_iterator(pending.begin()),
                        std::make_move_iterator(pending.end()));
     }
@@ -315,7 +342,7 @@ private:
       return;
     }
     if (key < kSiteRuleKeyCount) {
-      std::string written(rest, strlen(SiteRuleKeyName(key)));
+      std::string written(rest, SiteRuleKeyLength(key));
       return Pending(
           kLintLetterCase,
           Quoted(written) + " is ignored: key names are case-sensitive (the key is " + KeyNamed(key) + ")");
@@ -326,7 +353,7 @@ private:
 
   void Key() {
     size_t key = piece.line.key;
-    size_t keyLength = strlen(SiteRuleKeyName(key));
+    size_t keyLength = SiteRuleKeyLength(key);
     const std::string& text = piece.text;
     if (keyLength < text.size() && IsNameCharacter(text[keyLength])) {
       size_t end = keyLength;
@@ -457,31 +484,75 @@ private:
   std::vector<size_t> quoteAt;  // of the key line in hand
 };
 
+// Tells both the linter and another observer, the linter last.
+class BothObservers : public SiteRuleFileObserver {
+public:
+  BothObservers(SiteRuleFileObserver* other, Linter* linter) : other(other), linter(linter) {}
+  void OnLine(const SiteRuleLine& line) override {
+    other->OnLine(line);
+    linter->OnLine(line);
+  }
+  void OnHeader(const char* name, bool cut) override {
+    other->OnHeader(name, cut);
+    linter->OnHeader(name, cut);
+  }
+  void OnListPiece(size_t column, size_t length, bool kept) override {
+    other->OnListPiece(column, length, kept);
+    linter->OnListPiece(column, length, kept);
+  }
+  void OnSingleValue(size_t column, const char* stored, bool cut) override {
+    other->OnSingleValue(column, stored, cut);
+    linter->OnSingleValue(column, stored, cut);
+  }
+
+private:
+  SiteRuleFileObserver* other;
+  Linter* linter;
+};
+
+// Reads as set, leaving its rules loaded.
 template <typename Load>
-bool Lint(Load load, std::vector<SiteRuleFinding>* findings) {
+bool Lint(Load load, uint32_t set, SiteRuleFileObserver* observer, std::vector<SiteRuleFinding>* findings) {
   std::vector<SiteRuleFinding> found;
   Linter linter(&found);
-  uint32_t set = NewSiteRuleSet();
-  bool read = load(set, &linter);
-  if (read) linter.Finish(FirstSiteRule(), set);
-  ClearSiteRules(set);
-  if (!read) return false;
-  std::stable_sort(found.begin(), found.end(),
-                   [](const SiteRuleFinding& a, const SiteRuleFinding& b) { return a.line < b.line; });
-  findings->insert(findings->end(), std::make_move_iterator(found.begin()),
-                   std::make_move_iterator(found.end()));
+  BothObservers both(observer, &linter);
+  SiteRuleFileObserver* told = observer ? static_cast<SiteRuleFileObserver*>(&both) : &linter;
+  if (!load(set, told)) return false;
+  linter.Finish(FirstSiteRule(), set);
+  auto byLine = [](const SiteRuleFinding& a, const SiteRuleFinding& b) { return a.line < b.line; };
+  if (!std::is_sorted(found.begin(), found.end(), byLine))
+    std::stable_sort(found.begin(), found.end(), byLine);
+  if (findings->empty())
+    findings->swap(found);
+  else
+    findings->insert(findings->end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
   return true;
 }
 
 }  // namespace
 
 bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings) {
-  return Lint([path](uint32_t set, Linter* linter) { return LoadSiteRulesFile(path, set, linter); },
-              findings);
+  uint32_t set = NewSiteRuleSet();
+  bool read = Lint(
+      [path](uint32_t set, SiteRuleFileObserver* observer) { return LoadSiteRulesFile(path, set, observer); },
+      set, nullptr, findings);
+  ClearSiteRules(set);
+  return read;
 }
 
 bool LintSiteRulesText(const char* text, size_t size, std::vector<SiteRuleFinding>* findings) {
+  uint32_t set = NewSiteRuleSet();
+  bool read = LintSiteRulesText(text, size, set, nullptr, findings);
+  ClearSiteRules(set);
+  return read;
+}
+
+bool LintSiteRulesText(const char* text, size_t size, uint32_t set, SiteRuleFileObserver* observer,
+                       std::vector<SiteRuleFinding>* findings) {
   return Lint(
-      [text, size](uint32_t set, Linter* linter) { return LoadSiteRulesText(text, size, set, linter); },
-      findings);
+      [text, size](uint32_t set, SiteRuleFileObserver* observer) {
+        return LoadSiteRulesText(text, size, set, observer);
+      },
+      set, observer, findings);
 }
