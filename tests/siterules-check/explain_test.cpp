@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "recognition/AnchorLink.h"
 #include "siterules-check/CheckReport.h"
 #include "siterules-check/SiteRuleExplain.h"
 #include "tests/siterules-check/ExplainCases.h"
@@ -88,12 +87,8 @@ TEST_F(Explain, UnreadableFileIsAnError) {
   EXPECT_EQ(FirstSiteRule(), nullptr);
 }
 
-// These rows run the anchor recognition and the media path; they wait for
-// the recognition functions to be in.
+// These rows run the anchor recognition and the media path.
 TEST_F(Explain, MarkupTakesTheAnchorPathThenTheMediaPath) {
-  if (!FindAnchorLink(SingleByteCodePage(), "<a href=\"x\">", 12))
-    GTEST_SKIP() << "anchor recognition not in yet";
-
   for (const MarkupCase& row : MarkupCases()) {
     SCOPED_TRACE(row.what);
     Explanation explanation;
