@@ -9,9 +9,6 @@
 
 namespace {
 
-// The messages nest three deep (object, links, link).
-constexpr int kDepthLimit = 64;
-
 // Whether text is UTF-8 as the reader reads its strings: no overlong form,
 // surrogate or code point past U+10FFFF.
 bool IsUtf8(const std::string& text) {
@@ -215,7 +212,7 @@ std::string ReadOperation(MessageReader& message, Request* request) {
 DecodedRequest DecodeRequest(const std::string& payload) {
   DecodedRequest decoded;
   MessageReader message;
-  switch (ReadJson(payload.data(), payload.size(), kDepthLimit, message)) {
+  switch (ReadJson(payload.data(), payload.size(), kMessageDepthLimit, message)) {
     case JsonRead::kTooDeep:
       decoded.error = "message is nested too deeply";
       return decoded;
