@@ -107,6 +107,7 @@ public:
 
   void Key(std::string& name) override {
     if (depth == 1) {
+      // Lengths first: most keys differ in length from every name.
       static constexpr std::string_view kNames[kFieldCount] = {"op",     "id",    "page",
                                                                "markup", "links", "commit"};
       std::string_view given(name);
