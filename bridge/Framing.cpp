@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 // Payloads are read, and over-long ones dropped, in pieces of this size.
 constexpr size_t kReadChunk = 64u << 10;
@@ -30,10 +31,10 @@ Frame ReadFrame(ByteSource& source) {
 
   if (frame.length > kMessageLimit) {
     frame.status = FrameStatus::kOverLimit;
-    std::string drop(kReadChunk, '\0');
+    std::unique_ptr<char[]> drop(new char[kReadChunk]);
     for (uint32_t left = frame.length; left > 0;) {
-      size_t piece = std::min<size_t>(left, drop.size());
-      size_t n = ReadFully(source, &drop[0], piece);
+      size_t piece = std::min<size_t>(left, kReadChunk);
+      size_t n = ReadFully(source, drop.get(), piece);
       left -= uint32_t(n);
       if (n < piece) {
         frame.inputEnded = true;

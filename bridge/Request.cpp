@@ -1,24 +1,19 @@
 #include "bridge/Request.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-using Json = nlohmann::json;
+#include "bridge/JsonReader.h"
 
 namespace {
 
-// The messages nest three deep (object, links, link).
-constexpr int kDepthLimit = 64;
-
-// Whether the bytes of text from begin to stop are UTF-8 as the parser reads
-// its strings: no overlong form, surrogate or code point past U+10FFFF.
-bool IsUtf8(const std::string& text, size_t begin, size_t stop) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + begin;
-  const unsigned char* end = reinterpret_cast<const unsigned char*>(text.data()) + stop;
+// Whether text is UTF-8 as the reader reads its strings: no overlong form,
+// surrogate or code point past U+10FFFF.
+bool IsUtf8(const std::string& text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
   while (p < end) {
     unsigned char c = *p++;
     if (c < 0x80) continue;
@@ -63,81 +58,31 @@ struct LinkSeen {
 
 enum FieldName { kOp, kId, kPage, kMarkup, kLinks, kCommit, kFieldCount, kOtherField = kFieldCount };
 
-// The fields of a message as the parser reads them, without a document: the
-// values of fields not named in the protocol are read and dropped. A limit
-// on nesting keeps a message of nothing but brackets from growing the
-// parser's stack to millions of levels, more than a 32-bit process can hold.
-class MessageReader final : public nlohmann::json_sax<Json> {
+// The fields of a message as the reader gives them, without a document: the
+// values of fields not named in the protocol are read and dropped.
+class MessageReader final : public JsonHandler {
 public:
-  bool tooDeep = false;
   bool object = false;  // the message is an object
   Field fields[kFieldCount];
   bool linksArray = false;  // fields[kLinks] is an array, of these:
   std::vector<LinkSeen> links;
 
-  bool null() override { return Scalar(Kind::kOther); }
-  bool boolean(bool value) override {
+  void Null() override { Scalar(Kind::kOther); }
+  void Boolean(bool value) override {
     if (Field* field = Target()) field->truth = value;
-    return Scalar(Kind::kBoolean);
+    Scalar(Kind::kBoolean);
   }
-  bool number_integer(number_integer_t) override { return Scalar(Kind::kOther); }
-  bool number_unsigned(number_unsigned_t value) override {
+  void Unsigned(uint64_t value) override {
     if (Field* field = Target()) field->number = value;
-    return Scalar(Kind::kUnsigned);
+    Scalar(Kind::kUnsigned);
   }
-  bool number_float(number_float_t, const string_t&) override { return Scalar(Kind::kOther); }
-  bool string(string_t& value) override {
+  void OtherNumber() override { Scalar(Kind::kOther); }
+  void String(std::string& value) override {
     if (Field* field = Target()) field->text = std::move(value);
-    return Scalar(Kind::kString);
-  }
-  bool binary(binary_t&) override { return Scalar(Kind::kOther); }
-
-  bool start_object(std::size_t) override { return Open(true); }
-  bool start_array(std::size_t) override { return Open(false); }
-  bool end_object() override { return Close(); }
-  bool end_array() override { return Close(); }
-
-  bool key(string_t& name) override {
-    if (depth == 1) {
-      // Lengths first: most keys differ in length from every name.
-      static constexpr std::string_view kNames[kFieldCount] = {"op",     "id",    "page",
-                                                               "markup", "links", "commit"};
-      std::string_view given(name);
-      field = kOtherField;
-      for (int i = 0; i < kFieldCount; ++i)
-        if (given == kNames[i]) field = FieldName(i);
-    } else if (depth == 3 && inLink) {
-      std::string_view given(name);
-      linkField = given == "url" ? &links.back().url : given == "comment" ? &links.back().comment : nullptr;
-    }
-    return true;
+    Scalar(Kind::kString);
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
-private:
-  // The field that the value now read belongs to, if it is one kept.
-  Field* Target() {
-    if (depth == 1 && field != kOtherField) return &fields[field];
-    if (depth == 3 && inLink) return linkField;
-    return nullptr;
-  }
-
-  // A value that is no container, or the start of one (kind kOther for a field).
-  bool Scalar(Kind kind) {
-    if (Field* target = Target()) target->kind = kind;
-    if (depth == 1 && field == kLinks) linksArray = false;
-    if (depth == 2 && inLinks) links.emplace_back();  // an entry that is no object
-    return true;
-  }
-
-  bool Open(bool isObject) {
-    if (depth >= kDepthLimit) {
-      tooDeep = true;
-      return false;
-    }
+  void Open(bool isObject) override {
     if (depth == 0) object = isObject;
     bool linksStart = depth == 1 && field == kLinks && !isObject;
     bool linkStart = depth == 2 && inLinks;
@@ -153,14 +98,41 @@ private:
       linkField = nullptr;
     }
     ++depth;
-    return true;
   }
-
-  bool Close() {
+  void Close() override {
     --depth;
     if (depth == 1) inLinks = false;
     if (depth == 2) inLink = false;
-    return true;
+  }
+
+  void Key(std::string& name) override {
+    if (depth == 1) {
+      // Lengths first: most keys differ in length from every name.
+      static constexpr std::string_view kNames[kFieldCount] = {"op",     "id",    "page",
+                                                               "markup", "links", "commit"};
+      std::string_view given(name);
+      field = kOtherField;
+      for (int i = 0; i < kFieldCount; ++i)
+        if (given == kNames[i]) field = FieldName(i);
+    } else if (depth == 3 && inLink) {
+      std::string_view given(name);
+      linkField = given == "url" ? &links.back().url : given == "comment" ? &links.back().comment : nullptr;
+    }
+  }
+
+private:
+  // The field that the value now read belongs to, if it is one kept.
+  Field* Target() {
+    if (depth == 1 && field != kOtherField) return &fields[field];
+    if (depth == 3 && inLink) return linkField;
+    return nullptr;
+  }
+
+  // A value that is no container, or the start of one (kind kOther for a field).
+  void Scalar(Kind kind) {
+    if (Field* target = Target()) target->kind = kind;
+    if (depth == 1 && field == kLinks) linksArray = false;
+    if (depth == 2 && inLinks) links.emplace_back();  // an entry that is no object
   }
 
   int depth = 0;                  // containers open
@@ -236,52 +208,20 @@ std::string ReadOperation(MessageReader& message, Request* request) {
   return "unknown op";
 }
 
-// Whether the parser would refuse payload at its first significant byte: after
-// an optional byte order mark and white space, nothing or a byte that begins
-// no JSON value. No container is open yet, so the message is not JSON.
-bool BeginsNoValue(const std::string& payload) {
-  size_t at = payload.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  at = payload.find_first_not_of(" \t\n\r", at);
-  return at == std::string::npos || !strchr("{[\"-0123456789tfn", payload[at]) || payload[at] == '\0';
-}
-
-// How far the parser may read payload: up to its first U+0000, where the
-// parser's input ends (or a string holds a control character).
-size_t ParserReads(const std::string& payload) {
-  const char* nul = static_cast<const char*>(memchr(payload.data(), '\0', payload.size()));
-  return nul ? size_t(nul - payload.data()) : payload.size();
-}
-
-// How many containers the parser may open in the first read bytes: no more than they hold brackets.
-size_t OpeningsAtMost(const std::string& payload, size_t read) {
-  size_t opens = 0;
-  for (size_t i = 0; i < read; ++i) opens += payload[i] == '{' || payload[i] == '[';
-  return opens;
-}
-
 }  // namespace
 
 DecodedRequest DecodeRequest(const std::string& payload) {
   DecodedRequest decoded;
-  // JSON text is ASCII but in its strings, whose bytes the parser checks as
-  // IsUtf8 does: a byte that is not UTF-8 where it reads is refused, so the
-  // parse is needed only if it could find the message nested too deeply first.
-  size_t read = ParserReads(payload);
-  bool readIsUtf8 = IsUtf8(payload, 0, read);
-  if (!readIsUtf8 && OpeningsAtMost(payload, read) <= size_t(kDepthLimit)) {
-    decoded.error = "message is not UTF-8";
-    return decoded;
-  }
   MessageReader message;
-  bool parsed = !BeginsNoValue(payload) && Json::sax_parse(payload, &message);
-  if (message.tooDeep) {
-    decoded.error = "message is nested too deeply";
-    return decoded;
-  }
-  if (!parsed) {
-    bool utf8 = readIsUtf8 && IsUtf8(payload, read, payload.size());
-    decoded.error = utf8 ? "message is not JSON" : "message is not UTF-8";
-    return decoded;
+  switch (ReadJson(payload.data(), payload.size(), kMessageDepthLimit, message)) {
+    case JsonRead::kTooDeep:
+      decoded.error = "message is nested too deeply";
+      return decoded;
+    case JsonRead::kNotJson:
+      decoded.error = IsUtf8(payload) ? "message is not JSON" : "message is not UTF-8";
+      return decoded;
+    case JsonRead::kRead:
+      break;
   }
   if (!message.object) {
     decoded.error = "message is not a JSON object";

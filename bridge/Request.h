@@ -57,6 +57,9 @@
 #include <vector>
 
 constexpr uint64_t kRequestIdLimit = (uint64_t(1) << 53) - 1;
+// The messages nest three deep (object, links, link). A message nested deeper
+// than this is refused: one of nothing but brackets holds no more state.
+constexpr int kMessageDepthLimit = 64;
 
 enum class Operation { kCheck, kHide, kAddTasks };
 

@@ -5,24 +5,20 @@
 // whose "id" is the message's own or null and whose "ok" says whether the
 // target was called; a task list handed over reads back with the count the
 // answer gives.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "bridge/Answer.h"
 #include "bridge/Framing.h"
+#include "bridge/JsonReader.h"
 #include "bridge/Request.h"
 #include "bridge/Session.h"
 #include "handoff/TaskList.h"
-
-using Json = nlohmann::json;
 
 // A report's allocation and free stacks are recorded at every allocation, and
 // the session allocates for every frame: that costs more than the session
@@ -196,55 +192,36 @@ private:
   const char* end;
 };
 
-// The "id" of a message's top-level object as the parser reads it (the last
-// one given counts), without building the document.
-class MessageId final : public nlohmann::json_sax<Json> {
+// The "id" of a message's top-level object as the reader gives it (the last
+// one given counts), read apart from the session's decoder.
+class MessageId final : public JsonHandler {
 public:
   bool object = false;  // the message is an object
   bool found = false;   // it has an id
   bool unsignedId = false;
   uint64_t id = 0;
 
-  bool null() override { return Value(false, 0); }
-  bool boolean(bool) override { return Value(false, 0); }
-  bool number_integer(number_integer_t) override { return Value(false, 0); }
-  bool number_unsigned(number_unsigned_t value) override { return Value(true, value); }
-  bool number_float(number_float_t, const string_t&) override { return Value(false, 0); }
-  bool string(string_t&) override { return Value(false, 0); }
-  bool binary(binary_t&) override { return Value(false, 0); }
-  bool start_object(std::size_t) override {
-    if (depth == 0) object = true;
-    return Open();
+  void Null() override { Value(false, 0); }
+  void Boolean(bool) override { Value(false, 0); }
+  void Unsigned(uint64_t value) override { Value(true, value); }
+  void OtherNumber() override { Value(false, 0); }
+  void String(std::string&) override { Value(false, 0); }
+  void Key(std::string& name) override { atId = depth == 1 && name == "id"; }
+  void Open(bool isObject) override {
+    if (depth == 0) object = isObject;
+    Value(false, 0);
+    ++depth;
   }
-  bool key(string_t& name) override {
-    atId = depth == 1 && std::string_view(name) == "id";
-    return true;
-  }
-  bool end_object() override { return Close(); }
-  bool start_array(std::size_t) override { return Open(); }
-  bool end_array() override { return Close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
+  void Close() override { --depth; }
 
 private:
-  bool Value(bool isUnsigned, uint64_t value) {
+  void Value(bool isUnsigned, uint64_t value) {
     if (atId) {
       found = true;
       unsignedId = isUnsigned;
       id = value;
     }
     atId = false;
-    return true;
-  }
-  bool Open() {
-    Value(false, 0);
-    ++depth;
-    return true;
-  }
-  bool Close() {
-    --depth;
-    return true;
   }
 
   int depth = 0;
@@ -295,8 +272,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (seen.idPresent) {
       Check(frame.status == FrameStatus::kMessage);
       MessageId message;
-      Check(Json::sax_parse(frame.payload, &message) && message.object && message.found &&
-            message.unsignedId && message.id == seen.id);
+      Check(ReadJson(frame.payload.data(), frame.payload.size(), kMessageDepthLimit, message) ==
+                JsonRead::kRead &&
+            message.object && message.found && message.unsignedId && message.id == seen.id);
     }
     if (seen.tasks) {
       Check(ok);
