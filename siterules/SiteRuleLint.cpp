@@ -23,6 +23,11 @@ constexpr size_t kQuotedLimit = 40;  // longer texts are shortened in messages
 constexpr size_t kShowPositionKey = kMatchListCount;
 constexpr size_t kSingleKeyCount = kSiteRuleKeyCount - kMatchListCount;
 
+// The texts looked at end with their terminator and hold no NUL before it
+// (a piece's text stops at its first), so spans of a set are found by strspn.
+constexpr char kBlanks[] = " \t\r\v\f";
+constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -106,12 +111,10 @@ size_t KeyInAnyCase(const char* text, size_t size) {
   return kSiteRuleKeyCount;
 }
 
-// "Name =" at the start of text (size bytes): the length of the name, else 0.
+// "Name =" at the start of text (size bytes, terminated): the length of the name, else 0.
 size_t KeyLikeName(const char* text, size_t size) {
-  size_t end = 0;
-  while (end < size && IsNameCharacter(text[end])) ++end;
-  size_t at = end;
-  while (at < size && (text[at] == ' ' || text[at] == '\t')) ++at;
+  size_t end = std::min(strspn(text, kNameCharacters), size);
+  size_t at = std::min(end + strspn(text + end, " \t"), size);
   if (end == 0 || at >= size || text[at] != '=') return 0;
   return end;
 }
@@ -134,25 +137,32 @@ std::string_view WrittenValue(const std::string& text, size_t from) {
   return std::string_view(text).substr(at, end - at);
 }
 
-bool AllBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlank); }
+// Blanks only, from from on.
+bool AllBlank(const std::string& text, size_t from = 0) {
+  return strspn(text.c_str() + from, kBlanks) == text.size() - from;
+}
 
-bool OnlyLineEnd(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+bool OnlyLineEnd(const std::string& text) { return strspn(text.c_str(), "\r\n") == text.size(); }
+
+bool AnyCapital(const MatchList& list) {
+  for (const MatchEntry* entry = list.first; entry; entry = entry->next)
+    if (HasCapital(entry->text, entry->length)) return true;
+  return false;
+}
+
+bool AllCapital(const MatchList& list) {
+  for (const MatchEntry* entry = list.first; entry; entry = entry->next)
+    if (!HasCapital(entry->text, entry->length)) return false;
+  return true;
 }
 
 // A rule whose eight conditions hold for every page URL and every (lower-case) link URL.
 bool HoldsForEverything(const SiteRule& rule) {
   for (size_t condition = 0; condition < kMatchListCount; ++condition) {
     const MatchList& list = rule.*kMatchListFields[condition].list;
-    bool anyCapital = false, allCapital = true;
-    for (const MatchEntry* entry = list.first; entry; entry = entry->next) {
-      bool capital = HasCapital(entry->text, entry->length);
-      anyCapital = anyCapital || capital;
-      allCapital = allCapital && capital;
-    }
     if (!list.first) continue;
-    if (condition == kLinkExcludeOne && allCapital) continue;  // none can occur
-    if (condition == kLinkExcludeAll && anyCapital) continue;  // not all can occur
+    if (condition == kLinkExcludeOne && AllCapital(list)) continue;  // none can occur
+    if (condition == kLinkExcludeAll && AnyCapital(list)) continue;  // not all can occur
     return false;
   }
   return true;
@@ -356,8 +366,7 @@ private:
   void Ignored() {
     const std::string& text = piece.text;
     if (AllBlank(text)) return;
-    size_t lead = 0;
-    while (IsBlank(text[lead])) ++lead;
+    size_t lead = strspn(text.c_str(), kBlanks);
     const char* rest = text.c_str() + lead;
     size_t restSize = text.size() - lead;
     size_t key = KeyInAnyCase(rest, restSize);
@@ -508,10 +517,10 @@ private:
                                                  " does not read as two integers \"x,y\": only the "
                                                  "horizontal offset is set (",
                                                  Decimal(x), "), the vertical one stays 5"}));
-    std::string_view rest = std::string_view(stored).substr(end);
-    if (!AllBlank(rest))
-      Pending(kLintShowPosition, Message({kWritten, value, " reads as ", Decimal(x), ",", Decimal(y),
-                                          ", and ", Quoted(rest), " after it is ignored"}));
+    if (!AllBlank(stored, end))
+      Pending(kLintShowPosition,
+              Message({kWritten, value, " reads as ", Decimal(x), ",", Decimal(y), ", and ",
+                       Quoted(std::string_view(stored).substr(end)), " after it is ignored"}));
   }
 
   std::vector<SiteRuleFinding>* findings;
