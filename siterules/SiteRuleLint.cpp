@@ -24,9 +24,8 @@ constexpr size_t kShowPositionKey = kMatchListCount;
 constexpr size_t kSingleKeyCount = kSiteRuleKeyCount - kMatchListCount;
 
 // The texts looked at end with their terminator and hold no NUL before it
-// (a piece's text stops at its first), so spans of a set are found by strspn.
+// (a piece's text stops at its first), so a span of blanks is found by strspn.
 constexpr char kBlanks[] = " \t\r\v\f";
-constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsNameCharacter(char c) {
@@ -111,10 +110,12 @@ size_t KeyInAnyCase(const char* text, size_t size) {
   return kSiteRuleKeyCount;
 }
 
-// "Name =" at the start of text (size bytes, terminated): the length of the name, else 0.
+// "Name =" at the start of text (size bytes): the length of the name, else 0.
 size_t KeyLikeName(const char* text, size_t size) {
-  size_t end = std::min(strspn(text, kNameCharacters), size);
-  size_t at = std::min(end + strspn(text + end, " \t"), size);
+  size_t end = 0;
+  while (end < size && IsNameCharacter(text[end])) ++end;
+  size_t at = end;
+  while (at < size && (text[at] == ' ' || text[at] == '\t')) ++at;
   if (end == 0 || at >= size || text[at] != '=') return 0;
   return end;
 }
