@@ -210,6 +210,11 @@ std::string WithoutLine(const std::string& input, size_t line) {
 
 }  // namespace
 
+// A report's allocation and free stacks are recorded at every allocation, and
+// each reading allocates for every rule and entry: that costs more than the
+// reading. A finding is rerun with ASAN_OPTIONS=malloc_context_size=30 for them.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kInputLimit) return 0;
   std::string input(reinterpret_cast<const char*>(data), size);

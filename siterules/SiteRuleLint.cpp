@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "siterules/ShowPosition.h"
@@ -21,6 +23,10 @@ constexpr size_t kQuotedLimit = 40;  // longer texts are shortened in messages
 constexpr size_t kShowPositionKey = kMatchListCount;
 constexpr size_t kSingleKeyCount = kSiteRuleKeyCount - kMatchListCount;
 
+// The texts looked at end with their terminator and hold no NUL before it
+// (a piece's text stops at its first), so a span of blanks is found by strspn.
+constexpr char kBlanks[] = " \t\r\v\f";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -30,24 +36,56 @@ char FoldAscii(char c) { return IsCapital(c) ? char(c - 'A' + 'a') : c; }
 
 bool HasCapital(const char* text, size_t size) { return std::any_of(text, text + size, IsCapital); }
 
-// Room for the text around it in a message, so that the message grows in place.
-constexpr size_t kMessageRoom = 120;
+// A text as messages quote it: in double quotes, shortened past kQuotedLimit.
+class Quoted {
+public:
+  explicit Quoted(std::string_view text) {
+    bool cut = text.size() > kQuotedLimit;
+    size_t kept = cut ? kQuotedLimit - 3 : text.size();
+    quoted[0] = '"';
+    memcpy(quoted + 1, text.data(), kept);
+    size = 1 + kept;
+    if (cut) {
+      memcpy(quoted + size, "...", 3);
+      size += 3;
+    }
+    quoted[size++] = '"';
+  }
+  operator std::string_view() const { return {quoted, size}; }
 
-std::string Quoted(const std::string& text) {
-  bool cut = text.size() > kQuotedLimit;
-  std::string quoted;
-  quoted.reserve(kMessageRoom + kQuotedLimit);
-  quoted += '"';
-  quoted.append(text, 0, cut ? kQuotedLimit - 3 : text.size());
-  quoted += cut ? "...\"" : "\"";
-  return quoted;
-}
+private:
+  char quoted[kQuotedLimit + 2];
+  size_t size;
+};
 
-std::string KeyNamed(size_t key) {
-  std::string named;
-  named.reserve(kMessageRoom + SiteRuleKeyLength(key));
-  named.append(1, '"').append(SiteRuleKeyName(key), SiteRuleKeyLength(key)).append(1, '"');
-  return named;
+Quoted KeyNamed(size_t key) { return Quoted({SiteRuleKeyName(key), SiteRuleKeyLength(key)}); }
+
+// A number in decimal, as std::to_string writes it.
+class Decimal {
+public:
+  explicit Decimal(int64_t value) {
+    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    do {
+      digits[--start] = char('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) digits[--start] = '-';
+  }
+  operator std::string_view() const { return {digits + start, sizeof digits - start}; }
+
+private:
+  char digits[24];
+  size_t start = sizeof digits;
+};
+
+// A message made of its parts in one allocation.
+std::string Message(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string message;
+  message.reserve(size);
+  for (std::string_view part : parts) message.append(part.data(), part.size());
+  return message;
 }
 
 // The key that text (size bytes) begins with in some letter case, or kSiteRuleKeyCount.
@@ -90,35 +128,42 @@ void QuotesFrom(const std::string& text, size_t from, std::vector<size_t>* quote
 }
 
 // What a key line's author wrote after the key name, without '=' and the blanks around it.
-std::string WrittenValue(const std::string& text, size_t from) {
+std::string_view WrittenValue(const std::string& text, size_t from) {
   size_t at = from;
   while (at < text.size() && IsBlank(text[at])) ++at;
   if (at < text.size() && text[at] == '=') ++at;
   while (at < text.size() && IsBlank(text[at])) ++at;
   size_t end = text.size();
   while (end > at && IsBlank(text[end - 1])) --end;
-  return text.substr(at, end - at);
+  return std::string_view(text).substr(at, end - at);
 }
 
-bool AllBlank(const std::string& text) { return std::all_of(text.begin(), text.end(), IsBlank); }
+// Blanks only, from from on.
+bool AllBlank(const std::string& text, size_t from = 0) {
+  return strspn(text.c_str() + from, kBlanks) == text.size() - from;
+}
 
-bool OnlyLineEnd(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+bool OnlyLineEnd(const std::string& text) { return strspn(text.c_str(), "\r\n") == text.size(); }
+
+bool AnyCapital(const MatchList& list) {
+  for (const MatchEntry* entry = list.first; entry; entry = entry->next)
+    if (HasCapital(entry->text, entry->length)) return true;
+  return false;
+}
+
+bool AllCapital(const MatchList& list) {
+  for (const MatchEntry* entry = list.first; entry; entry = entry->next)
+    if (!HasCapital(entry->text, entry->length)) return false;
+  return true;
 }
 
 // A rule whose eight conditions hold for every page URL and every (lower-case) link URL.
 bool HoldsForEverything(const SiteRule& rule) {
   for (size_t condition = 0; condition < kMatchListCount; ++condition) {
     const MatchList& list = rule.*kMatchListFields[condition].list;
-    bool anyCapital = false, allCapital = true;
-    for (const MatchEntry* entry = list.first; entry; entry = entry->next) {
-      bool capital = HasCapital(entry->text, entry->length);
-      anyCapital = anyCapital || capital;
-      allCapital = allCapital && capital;
-    }
     if (!list.first) continue;
-    if (condition == kLinkExcludeOne && allCapital) continue;  // none can occur
-    if (condition == kLinkExcludeAll && anyCapital) continue;  // not all can occur
+    if (condition == kLinkExcludeOne && AllCapital(list)) continue;  // none can occur
+    if (condition == kLinkExcludeAll && AnyCapital(list)) continue;  // not all can occur
     return false;
   }
   return true;
@@ -205,46 +250,42 @@ public:
       return;
     }
     size_t index = 0;
-    std::string after;  // what every message says after the rule's name, once a rule matches everything
+    const RuleSeen* first = nullptr;  // the first rule that matches everything
     for (const SiteRule* rule = loaded; rule && index < rules.size(); rule = rule->next) {
       if (rule->set != set) continue;
       const RuleSeen& seen = rules[index++];
-      if (!after.empty()) {
-        std::string message;
-        message.reserve(6 + seen.name.size() + after.size());
-        message.append("rule [").append(seen.name).append(after);
-        Add(seen.line, kLintUnreachable, std::move(message));
+      if (first) {
+        Add(seen.line, kLintUnreachable,
+            Message({"rule [", seen.name, "] is never reached: rule [", first->name, "] on line ",
+                     Decimal(first->line), " comes first and matches every page and every link"}));
         continue;
       }
-      if (HoldsForEverything(*rule))
-        after = "] is never reached: rule [" + seen.name + "] on line " + std::to_string(seen.line) +
-                " comes first and matches every page and every link";
+      if (HoldsForEverything(*rule)) first = &seen;
     }
   }
+
+  // How many findings, in line order, came before Finish's own (which are in line order too).
+  size_t LineFindings() const { return lineFindings; }
 
 private:
   void Add(size_t line, const char* kind, std::string message) {
     findings->push_back({line, kind, std::move(message)});
   }
-  void Pending(const char* kind, std::string message) {
-    pending.push_back({piece.line.number, kind, std::move(message)});
-  }
+  // Goes straight to the findings; FlushLine takes it back for a long line.
+  void Pending(const char* kind, std::string message) { Add(piece.line.number, kind, std::move(message)); }
 
   // A line that arrived in pieces gets one finding that says so; what its
   // first piece did is then beside the point.
   void FlushLine() {
     if (longLine) {
-      std::string message = "line of " + std::to_string(lineCharacters) + " characters is longer than " +
-                            std::to_string(kLineLimit) + ": it is read as " +
-                            std::to_string(effects.size() + 1) + " lines";
-      for (size_t i = 0; i < effects.size(); ++i) message += (i ? ", " : ": ") + effects[i];
-      Add(lineNumber, kLintLongLine, message);
-    } else if (!pending.empty()) {
-      findings->insert(findings->end(), std::make_move_iterator(pending.begin()),
-                       std::make_move_iterator(pending.end()));
+      findings->erase(findings->begin() + std::ptrdiff_t(lineFindings), findings->end());
+      Add(lineNumber, kLintLongLine,
+          Message({"line of ", Decimal(lineCharacters), " characters is longer than ", Decimal(kLineLimit),
+                   ": it is read as ", Decimal(effectCount + 1), " lines", effects}));
     }
-    pending.clear();
+    lineFindings = findings->size();
     effects.clear();
+    effectCount = 0;
     longLine = false;
     lineCharacters = 0;
   }
@@ -265,12 +306,13 @@ private:
       if (line.read == SiteRuleRead::kKey) NoteSingle(line.key);
       if (!content) return;
       longLine = true;
-      effects.push_back("from character " + std::to_string(start) + " on " + Effect());
+      effects.append(effectCount++ ? ", " : ": ").append("from character ").append(Decimal(start));
+      AppendEffect();
       return;
     }
     if (line.nulByte)
-      Pending(kLintNulByte, "holds a NUL byte after character " + std::to_string(piece.text.size()) +
-                                ": the reader sees nothing of the line beyond it");
+      Pending(kLintNulByte, Message({"holds a NUL byte after character ", Decimal(piece.text.size()),
+                                     ": the reader sees nothing of the line beyond it"}));
     switch (line.read) {
       case SiteRuleRead::kSkipped:
         return;
@@ -285,16 +327,21 @@ private:
     }
   }
 
-  std::string Effect() const {
+  // What the reader took the piece in hand for, after the effects so far.
+  void AppendEffect() {
     switch (piece.line.read) {
       case SiteRuleRead::kSkipped:
-        return "as a line too short to read";
+        effects.append(" on as a line too short to read");
+        return;
       case SiteRuleRead::kHeader:
-        return "as a section header [" + piece.name + "]";
+        effects.append(" on as a section header [").append(piece.name).append("]");
+        return;
       case SiteRuleRead::kKey:
-        return std::string("as a ") + KeyNamed(piece.line.key) + " line";
+        effects.append(" on as a ").append(KeyNamed(piece.line.key)).append(" line");
+        return;
       default:
-        return "as a line that is ignored";
+        effects.append(" on as a line that is ignored");
+        return;
     }
   }
 
@@ -303,25 +350,24 @@ private:
     if (key < kMatchListCount || rules.empty()) return;
     size_t& earlier = rules.back().singleLines[key - kMatchListCount];
     if (earlier && !piece.line.continued)
-      Pending(kLintRepeatedKey, KeyNamed(key) + " appears again in section [" + rules.back().name +
-                                    "] (line " + std::to_string(earlier) +
-                                    " before): this value replaces the earlier one");
+      Pending(kLintRepeatedKey,
+              Message({KeyNamed(key), " appears again in section [", rules.back().name, "] (line ",
+                       Decimal(earlier), " before): this value replaces the earlier one"}));
     earlier = piece.line.number;
   }
 
   void Header() {
     if (!piece.nameCut) return;
-    size_t end = piece.text.find(']', 1);
-    std::string written = piece.text.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-    Pending(kLintCut, "section name " + Quoted(written) + " is longer than " +
-                          std::to_string(kRuleNameLimit) + " characters and is cut to " + Quoted(piece.name));
+    std::string_view written = std::string_view(piece.text).substr(1);
+    written = written.substr(0, written.find(']'));
+    Pending(kLintCut, Message({"section name ", Quoted(written), " is longer than ", Decimal(kRuleNameLimit),
+                               " characters and is cut to ", Quoted(piece.name)}));
   }
 
   void Ignored() {
     const std::string& text = piece.text;
     if (AllBlank(text)) return;
-    size_t lead = 0;
-    while (IsBlank(text[lead])) ++lead;
+    size_t lead = strspn(text.c_str(), kBlanks);
     const char* rest = text.c_str() + lead;
     size_t restSize = text.size() - lead;
     size_t key = KeyInAnyCase(rest, restSize);
@@ -341,14 +387,12 @@ private:
       if (keyLine) Pending(kLintBeforeHeader, "key line before the first section header is ignored");
       return;
     }
-    if (key < kSiteRuleKeyCount) {
-      std::string written(rest, SiteRuleKeyLength(key));
-      return Pending(
-          kLintLetterCase,
-          Quoted(written) + " is ignored: key names are case-sensitive (the key is " + KeyNamed(key) + ")");
-    }
+    if (key < kSiteRuleKeyCount)
+      return Pending(kLintLetterCase,
+                     Message({Quoted({rest, SiteRuleKeyLength(key)}),
+                              " is ignored: key names are case-sensitive (the key is ", KeyNamed(key), ")"}));
     if (nameLength > 0)
-      Pending(kLintUnknownKey, "unknown key " + Quoted(std::string(rest, nameLength)) + " is ignored");
+      Pending(kLintUnknownKey, Message({"unknown key ", Quoted({rest, nameLength}), " is ignored"}));
   }
 
   void Key() {
@@ -358,9 +402,10 @@ private:
     if (keyLength < text.size() && IsNameCharacter(text[keyLength])) {
       size_t end = keyLength;
       while (end < text.size() && IsNameCharacter(text[end])) ++end;
-      return Pending(kLintUnknownKey,
-                     Quoted(text.substr(0, end)) + " is no key name, yet it is read as " + KeyNamed(key) +
-                         " (key names are matched by their beginning), storing " + Stored(key));
+      return Pending(
+          kLintUnknownKey,
+          Message({Quoted({text.data(), end}), " is no key name, yet it is read as ", KeyNamed(key),
+                   " (key names are matched by their beginning), storing ", Stored(key)}));
     }
     if (key < kMatchListCount) return List(key, keyLength);
     Single(key, keyLength);
@@ -368,11 +413,16 @@ private:
 
   // What a key line put into the rule, in words.
   std::string Stored(size_t key) const {
-    if (key >= kMatchListCount) return Quoted(piece.stored);
+    if (key >= kMatchListCount) return std::string(Quoted(piece.stored));
     std::string stored;
     for (const ListPiece& p : piece.pieces)
-      if (p.kept) stored += (stored.empty() ? "" : ", ") + Quoted(piece.text.substr(p.column, p.length));
+      if (p.kept) stored.append(stored.empty() ? "" : ", ").append(Quoted(Part(p.column, p.length)));
     return stored.empty() ? "nothing" : stored;
+  }
+
+  // length characters of the piece's text from column.
+  std::string_view Part(size_t column, size_t length) const {
+    return std::string_view(piece.text).substr(column, length);
   }
 
   void List(size_t key, size_t keyLength) {
@@ -380,46 +430,46 @@ private:
     std::vector<size_t>& quotes = quoteAt;
     QuotesFrom(text, keyLength, &quotes);
     if (quotes.empty()) {
-      std::string written = WrittenValue(text, keyLength);
+      std::string_view written = WrittenValue(text, keyLength);
       if (written.empty()) return;
       Pending(kLintUnquoted,
-              "list value " + Quoted(written) + " is not in double quotes: it stores " + Stored(key));
+              Message({"list value ", Quoted(written), " is not in double quotes: it stores ", Stored(key)}));
       return;
     }
     for (const ListPiece& p : piece.pieces) {
-      auto entry = [&] { return text.substr(p.column, p.length); };
+      Quoted entry(Part(p.column, p.length));
       size_t before = size_t(std::lower_bound(quotes.begin(), quotes.end(), p.column) - quotes.begin());
       if (before % 2 == 1) {
         size_t opening = quotes[before - 1] + 1;
         if (p.column != opening) {
           size_t closing = before < quotes.size() ? quotes[before] : text.size();
-          Pending(kLintSpacing, "the reader skips the two characters after " + KeyNamed(key) +
-                                    " unseen, where '=' and '\"' belong: the quoted value " +
-                                    Quoted(text.substr(opening, closing - opening)) + " is read as " +
-                                    Quoted(entry()) + (p.kept ? "" : " and dropped"));
+          Pending(kLintSpacing, Message({"the reader skips the two characters after ", KeyNamed(key),
+                                         " unseen, where '=' and '\"' belong: the quoted value ",
+                                         Quoted(Part(opening, closing - opening)), " is read as ", entry,
+                                         p.kept ? "" : " and dropped"}));
           continue;
         }
         if (!p.kept && p.length == 1)
-          Pending(kLintShortEntry, "one-character entry " + Quoted(entry()) +
-                                       " is dropped: an entry needs two or more characters");
+          Pending(kLintShortEntry, Message({"one-character entry ", entry,
+                                            " is dropped: an entry needs two or more characters"}));
         if (p.kept && key >= kLinkIncludeOne && HasCapital(text.c_str() + p.column, p.length))
-          Pending(kLintCapitalLetters, "entry " + Quoted(entry()) +
-                                           " has capital letters and never occurs in a link, which is always "
-                                           "lower-cased, " +
-                                           kCapitalConsequence[key - kLinkIncludeOne]);
+          Pending(kLintCapitalLetters, Message({"entry ", entry,
+                                                " has capital letters and never occurs in a link, which is "
+                                                "always lower-cased, ",
+                                                kCapitalConsequence[key - kLinkIncludeOne]}));
         continue;
       }
       if (!p.kept) continue;
       bool quoteAfter = quotes.back() >= p.column + p.length;
       if (before > 0 && quoteAfter)
         Pending(kLintStrayEntry,
-                "separator " + Quoted(entry()) + " between quoted values becomes an entry of its own");
+                Message({"separator ", entry, " between quoted values becomes an entry of its own"}));
       else if (before > 0)
         Pending(kLintStrayEntry,
-                "text " + Quoted(entry()) + " after the last quote becomes an entry of its own");
+                Message({"text ", entry, " after the last quote becomes an entry of its own"}));
       else
         Pending(kLintStrayEntry,
-                "text " + Quoted(entry()) + " before the first quote becomes an entry of its own");
+                Message({"text ", entry, " before the first quote becomes an entry of its own"}));
     }
     if (quotes.size() % 2 == 1)
       Pending(kLintUnclosedQuote, "no closing double quote: the last value runs to the end of the line");
@@ -431,23 +481,23 @@ private:
     std::vector<size_t>& quotes = quoteAt;
     QuotesFrom(text, keyLength, &quotes);
     if (quotes.empty()) {
-      std::string written = WrittenValue(text, keyLength);
+      std::string_view written = WrittenValue(text, keyLength);
       if (!written.empty() && written != piece.stored)
-        Pending(kLintUnquoted,
-                "value " + Quoted(written) + " is not in double quotes: it stores " + Quoted(piece.stored));
+        Pending(kLintUnquoted, Message({"value ", Quoted(written), " is not in double quotes: it stores ",
+                                        Quoted(piece.stored)}));
     } else if (piece.singleColumn != quotes[0] + 1) {
       size_t closing = quotes.size() > 1 ? quotes[1] : text.size();
-      Pending(kLintSpacing, "stores " + Quoted(piece.stored) + " instead of the quoted " +
-                                Quoted(text.substr(quotes[0] + 1, closing - quotes[0] - 1)) +
-                                ": the value is taken from the third character after " + KeyNamed(key));
+      Pending(kLintSpacing, Message({"stores ", Quoted(piece.stored), " instead of the quoted ",
+                                     Quoted(Part(quotes[0] + 1, closing - quotes[0] - 1)),
+                                     ": the value is taken from the third character after ", KeyNamed(key)}));
     }
     if (quotes.size() == 1)
       Pending(kLintUnclosedQuote, "no closing double quote: the value runs to the end of the line");
     if (piece.storedCut) {
       size_t end = text.find('"', piece.singleColumn);
       size_t length = (end == std::string::npos ? text.size() : end) - piece.singleColumn;
-      Pending(kLintCut, "value of " + std::to_string(length) + " characters is longer than " +
-                            std::to_string(SiteRuleKeyLimit(key)) + " and is cut to " + Quoted(piece.stored));
+      Pending(kLintCut, Message({"value of ", Decimal(length), " characters is longer than ",
+                                 Decimal(SiteRuleKeyLimit(key)), " and is cut to ", Quoted(piece.stored)}));
     }
     if (key == kShowPositionKey) ShowPosition();
   }
@@ -457,30 +507,33 @@ private:
     int32_t x = kPresetOffset, y = kPresetOffset;
     size_t end = 0;
     int count = ScanShowPosition(stored.c_str(), stored.size() + 1, &x, &y, &end);
-    std::string written = "\"ShowPosition\" " + Quoted(stored);
+    static constexpr std::string_view kWritten = "\"ShowPosition\" ";
+    Quoted value(stored);
     if (count == 0)
       return Pending(kLintShowPosition,
-                     written + " does not read as two integers \"x,y\": neither offset is set, both stay 5");
+                     Message({kWritten, value,
+                              " does not read as two integers \"x,y\": neither offset is set, both stay 5"}));
     if (count == 1)
-      return Pending(kLintShowPosition, written +
-                                            " does not read as two integers \"x,y\": only the horizontal "
-                                            "offset is set (" +
-                                            std::to_string(x) + "), the vertical one stays 5");
-    std::string rest = stored.substr(end);
-    if (!AllBlank(rest))
-      Pending(kLintShowPosition, written + " reads as " + std::to_string(x) + "," + std::to_string(y) +
-                                     ", and " + Quoted(rest) + " after it is ignored");
+      return Pending(kLintShowPosition, Message({kWritten, value,
+                                                 " does not read as two integers \"x,y\": only the "
+                                                 "horizontal offset is set (",
+                                                 Decimal(x), "), the vertical one stays 5"}));
+    if (!AllBlank(stored, end))
+      Pending(kLintShowPosition,
+              Message({kWritten, value, " reads as ", Decimal(x), ",", Decimal(y), ", and ",
+                       Quoted(std::string_view(stored).substr(end)), " after it is ignored"}));
   }
 
   std::vector<SiteRuleFinding>* findings;
   Piece piece;
   std::vector<RuleSeen> rules;
-  // The physical line being read.
+  // The physical line being read; its findings begin at lineFindings.
   size_t lineNumber = 0;
   size_t lineCharacters = 0;
+  size_t lineFindings = 0;
   bool longLine = false;
-  std::vector<std::string> effects;
-  std::vector<SiteRuleFinding> pending;
+  std::string effects;  // ": from character ... on as ...", then ", from ..." for each further piece
+  size_t effectCount = 0;
   std::vector<size_t> quoteAt;  // of the key line in hand
 };
 
@@ -519,9 +572,11 @@ bool Lint(Load load, uint32_t set, SiteRuleFileObserver* observer, std::vector<S
   SiteRuleFileObserver* told = observer ? static_cast<SiteRuleFileObserver*>(&both) : &linter;
   if (!load(set, told)) return false;
   linter.Finish(FirstSiteRule(), set);
+  // The lines' findings, then Finish's, each in line order: merged, the lines' first on one line.
   auto byLine = [](const SiteRuleFinding& a, const SiteRuleFinding& b) { return a.line < b.line; };
   if (!std::is_sorted(found.begin(), found.end(), byLine))
-    std::stable_sort(found.begin(), found.end(), byLine);
+    std::inplace_merge(found.begin(), found.begin() + std::ptrdiff_t(linter.LineFindings()), found.end(),
+                       byLine);
   if (findings->empty())
     findings->swap(found);
   else
