@@ -33,6 +33,32 @@ void AppendUtf8(unsigned long code, std::string* out) {
   }
 }
 
+// The length of the UTF-8 sequence at p, before end, as the reader takes one
+// in a string; 0 when the bytes there are none.
+size_t Utf8Length(const unsigned char* p, const unsigned char* end) {
+  unsigned char c = *p;
+  if (c < 0x80) return 1;
+  int more;
+  unsigned char low = 0x80, high = 0xBF;  // range of the first continuation byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    more = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    more = 2;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    more = 3;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (end - p - 1 < more || p[1] < low || p[1] > high) return 0;
+  for (int i = 2; i <= more; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return size_t(more) + 1;
+}
+
 class Reader {
 public:
   Reader(const char* text, size_t size, JsonHandler& handler)
@@ -184,30 +210,6 @@ private:
     return true;
   }
 
-  // The continuation bytes after lead c, the first of them in low..high.
-  bool Utf8Rest(unsigned char c) {
-    int more;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - at < more || at[0] < low || at[0] > high) return false;
-    for (int i = 1; i < more; ++i)
-      if (at[i] < 0x80 || at[i] > 0xBF) return false;
-    at += more;
-    return true;
-  }
-
   // Four hex digits after "\u"; -1 if they are not.
   long CodeUnit() {
     if (end - at < 4) return -1;
@@ -235,8 +237,10 @@ private:
       if (c < 0x20) return false;
       if (c >= 0x80) {
         const unsigned char* lead = at - 1;
-        if (!Utf8Rest(c)) return false;
-        text.append(reinterpret_cast<const char*>(lead), size_t(at - lead));
+        size_t length = Utf8Length(lead, end);
+        if (length == 0) return false;
+        text.append(reinterpret_cast<const char*>(lead), length);
+        at = lead + length;
         continue;
       }
       // An escape.
@@ -287,6 +291,17 @@ private:
 };
 
 }  // namespace
+
+bool IsJsonUtf8(const char* text, size_t size) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + size;
+  while (p < end) {
+    size_t length = Utf8Length(p, end);
+    if (length == 0) return false;
+    p += length;
+  }
+  return true;
+}
 
 JsonRead ReadJson(const char* text, size_t size, int depthLimit, JsonHandler& handler) {
   return Reader(text, size, handler).Read(depthLimit);

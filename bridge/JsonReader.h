@@ -28,6 +28,9 @@ public:
 
 enum class JsonRead { kRead, kNotJson, kTooDeep };
 
+// Whether the size bytes at text are UTF-8 as the reader reads its strings.
+bool IsJsonUtf8(const char* text, size_t size);
+
 // Reads the JSON text in the size bytes at text. kTooDeep: a container would
 // have opened at depthLimit containers deep, before any fault in the text.
 JsonRead ReadJson(const char* text, size_t size, int depthLimit, JsonHandler& handler);

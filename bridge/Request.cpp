@@ -9,38 +9,6 @@
 
 namespace {
 
-// Whether text is UTF-8 as the reader reads its strings: no overlong form,
-// surrogate or code point past U+10FFFF.
-bool IsUtf8(const std::string& text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
-  while (p < end) {
-    unsigned char c = *p++;
-    if (c < 0x80) continue;
-    int more;
-    unsigned char low = 0x80, high = 0xBF;  // range of the first continuation byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p < more) return false;
-    if (*p < low || *p > high) return false;
-    for (int i = 1; i < more; ++i)
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    p += more;
-  }
-  return true;
-}
-
 // What the message gave for one of its fields: the last value given counts.
 enum class Kind { kMissing, kString, kUnsigned, kBoolean, kOther };
 
@@ -218,7 +186,8 @@ DecodedRequest DecodeRequest(const std::string& payload) {
       decoded.error = "message is nested too deeply";
       return decoded;
     case JsonRead::kNotJson:
-      decoded.error = IsUtf8(payload) ? "message is not JSON" : "message is not UTF-8";
+      decoded.error =
+          IsJsonUtf8(payload.data(), payload.size()) ? "message is not JSON" : "message is not UTF-8";
       return decoded;
     case JsonRead::kRead:
       break;
