@@ -15,7 +15,7 @@ enum class Kind { kMissing, kString, kUnsigned, kBoolean, kOther };
 struct Field {
   Kind kind = Kind::kMissing;
   std::string text;     // kString
-  uint64_t number = 0;  // kUnsigned: a non-negative integer, as the parser reads one
+  uint64_t number = 0;  // kUnsigned: a non-negative integer, as the reader gives one
   bool truth = false;   // kBoolean
 };
 

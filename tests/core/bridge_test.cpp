@@ -253,7 +253,7 @@ TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
        "\xff" + std::string(100, '['),
        error("null", "message is not UTF-8"),
        {}},
-      // The parser's input ends at a NUL byte: what follows is not read.
+      // The reader's input ends at a NUL byte: what follows is not read.
       {"a byte that is not UTF-8 after a NUL byte",
        std::string("\"x\"\0\xff", 5),
        error("null", "message is not a JSON object"),
