@@ -54,6 +54,30 @@ TEST_F(ComponentTest, BothInterfacesGiveTheSamePointerAndCount) {
   EXPECT_EQ(component->refCount, 1u);
 }
 
+// IKestrixComponent2 begins with IKestrixComponent's slots: one pointer answers all three IDs.
+TEST_F(ComponentTest, TheSecondInterfaceIsTheSameObjectAndCount) {
+  void* asSecond = nullptr;
+  void* asFirst = nullptr;
+  void* asSupports = nullptr;
+  ASSERT_EQ(component->QueryInterface(kIKestrixComponent2IID, &asSecond), NS_OK);
+  EXPECT_EQ(component->refCount, 2u);
+  ASSERT_EQ(component->QueryInterface(kIKestrixComponentIID, &asFirst), NS_OK);
+  ASSERT_EQ(component->QueryInterface(kISupportsIID, &asSupports), NS_OK);
+  EXPECT_EQ(component->refCount, 4u);
+  EXPECT_EQ(asSecond, static_cast<IKestrixComponent2*>(component));
+  EXPECT_EQ(asFirst, asSecond);
+  EXPECT_EQ(asSupports, asSecond);
+  // And from the first interface's pointer, as a script that holds it asks.
+  void* again = nullptr;
+  ASSERT_EQ(static_cast<IKestrixComponent*>(asFirst)->QueryInterface(kIKestrixComponent2IID, &again), NS_OK);
+  EXPECT_EQ(again, asSecond);
+  EXPECT_EQ(component->refCount, 5u);
+  for (int i = 0; i < 4; ++i) component->Release();
+  EXPECT_EQ(component->refCount, 1u);
+  EXPECT_EQ(component->QueryInterface(kIKestrixComponent2IID, nullptr), NS_ERROR_NULL_POINTER);
+  EXPECT_EQ(component->refCount, 1u);
+}
+
 // The bar's window, which construction makes and destruction frees, shows
 // from outside when the object is taken down.
 TEST(ComponentLifetime, OnlyTheLastReleaseDestroysAndAnswersZero) {
