@@ -52,7 +52,8 @@ public:
   NS_IMETHOD HideFloatBar() override;
   // The truth of the hand-off into *handedOver when it is given; NS_OK always.
   NS_IMETHOD HandOffTasks(const nsAString& taskList, PRBool commit, PRBool* handedOver) override;
-  NS_IMETHOD OfferLink(const nsAString& pageUrl, const nsAString& linkUrl, const nsAString& linkText) override;
+  NS_IMETHOD OfferLink(const nsAString& pageUrl, const nsAString& linkUrl,
+                       const nsAString& linkText) override;
 
   // Installation (install/InstallDirectory.cpp).
   bool ReadInstallDirectory();

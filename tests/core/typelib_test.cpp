@@ -106,7 +106,8 @@ TEST(IdlReader, RefusesWhatTheTypeLibraryWouldNotSayFaithfully) {
        "[uuid(0123456G-89ab-cdef-0123-456789abcdef)]\ninterface I : nsISupports {};", "is not a uuid"},
       {"another interface attribute", "[function, uuid(01234567-89ab-cdef-0123-456789abcdef)]\n",
        "line 1: the attribute \"function\""},
-      {"a parent declared after", head + "interface J : I {};\n" +
+      {"a parent declared after",
+       head + "interface J : I {};\n" +
            "[uuid(11111111-89ab-cdef-0123-456789abcdef)]\ninterface I : nsISupports {};",
        "line 3: the parent \"I\""},
       {"an interface twice",
@@ -117,7 +118,8 @@ TEST(IdlReader, RefusesWhatTheTypeLibraryWouldNotSayFaithfully) {
        "line 6: the uuid of \"I\" is given again"},
       {"a method of a parent's parent again",
        head + "interface I : nsISupports { void F(); };\n[uuid(11111111-89ab-cdef-0123-456789abcdef)]\n" +
-           "interface J : I {};\n[uuid(22222222-89ab-cdef-0123-456789abcdef)]\ninterface K : J {\n void F();\n};",
+           "interface J : I {};\n[uuid(22222222-89ab-cdef-0123-456789abcdef)]\ninterface K : J {\n void "
+           "F();\n};",
        "line 8: the method \"F\" is its parent's"},
       {"a forward declaration", "interface nsIFile;\n" + head + "interface I : nsISupports {};",
        "line 1: expected \"[\", found \"interface\""},

@@ -188,7 +188,8 @@ TEST_F(HandOffTest, HandOffTasksSaysWhetherTheManagerTookTheLinks) {
       {"no agent", -1, 0, two, 1, 0, L""},
       {"creation refused", kAgentFailCreate, 0, two, 1, 0, L""},
       {"IAgent2 refused", kAgentFailAgent2, 0, two, 1, 0, kCreate + kRelease},
-      {"first QueueTask fails", kAgentFailQueueTask, 1, two, 1, 0, kCreate + Queue(L"a", L"1", L"P") + kRelease},
+      {"first QueueTask fails", kAgentFailQueueTask, 1, two, 1, 0,
+       kCreate + Queue(L"a", L"1", L"P") + kRelease},
       {"second QueueTask fails", kAgentFailQueueTask, 2, two, 0, 0, queuedTwo + kRelease},
       {"CommitBatch fails", kAgentFailCommit, 0, two, 1, 0, queuedTwo + L"CommitBatch 1\n" + kRelease},
       {"EndIncompleteBatch fails", kAgentFailEndIncomplete, 0, gap, 1, 0,
@@ -200,10 +201,11 @@ TEST_F(HandOffTest, HandOffTasksSaysWhetherTheManagerTookTheLinks) {
       {"a count of 0", kAgentFailNone, 0, u"P#@$@#0#@$@#a#@$@#1#@$@#", 1, 0, kCreate + kRelease},
       {"a count that is no number", kAgentFailNone, 0, u"P#@$@#two#@$@#a#@$@#1#@$@#", 1, 0,
        kCreate + kRelease},
-      {"a page over its limit", kAgentFailNone, 0, Wide(std::string(1024, 'p')) + u"#@$@#1#@$@#a#@$@##@$@#", 1, 0,
-       kCreate + kRelease},
-      {"a URL over its limit", kAgentFailNone, 0, u"P#@$@#1#@$@#" + Wide(std::string(1024, 'u')) + u"#@$@##@$@#",
-       1, 0, kCreate + L"EndIncompleteBatch\n" + kRelease},
+      {"a page over its limit", kAgentFailNone, 0, Wide(std::string(1024, 'p')) + u"#@$@#1#@$@#a#@$@##@$@#",
+       1, 0, kCreate + kRelease},
+      {"a URL over its limit", kAgentFailNone, 0,
+       u"P#@$@#1#@$@#" + Wide(std::string(1024, 'u')) + u"#@$@##@$@#", 1, 0,
+       kCreate + L"EndIncompleteBatch\n" + kRelease},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
