@@ -48,6 +48,16 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   return true;
 }
 
+// A real press and release on the bar's main area, whose window has rect.
+bool ClickMainArea(const RECT& rect) {
+  SetCursorPos(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2);
+  INPUT clicks[2] = {};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, clicks, sizeof(INPUT)) == 2u;
+}
+
 struct WindowSearch {
   const char* className;
   bool visibleOnly;
@@ -236,12 +246,7 @@ TEST_F(BridgeTest, AClickOnTheBarHandsItsLinkToTheAgent) {
   ASSERT_NE(bar, nullptr);
   RECT rect;
   GetWindowRect(bar, &rect);
-  SetCursorPos(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2);
-  INPUT clicks[2] = {};
-  clicks[0].type = clicks[1].type = INPUT_MOUSE;
-  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(ClickMainArea(rect));
   EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
   EXPECT_EQ(Journal(),
             "Create\n" +
@@ -416,12 +421,7 @@ TEST_F(BridgeTest, AnOfferShowsTheBarAtThePointerAndItsClickHandsTheLinkOver) {
   EXPECT_EQ(rect.left, 265);
   EXPECT_EQ(rect.top, 185);
 
-  SetCursorPos(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2);
-  INPUT clicks[2] = {};
-  clicks[0].type = clicks[1].type = INPUT_MOUSE;
-  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(ClickMainArea(rect));
   EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
   EXPECT_EQ(Journal(), "Create\n" +
                            Queued("http://media.example/stream/v.webm", "A video",

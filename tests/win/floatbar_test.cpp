@@ -193,6 +193,19 @@ protected:
     return PumpUntil([&] { return BarVisible(); }, 3000);
   }
 
+  // When the bar showed, pumping until it does; a negative time when it did not within timeoutMs.
+  double PumpUntilShownAt(double timeoutMs) {
+    double shown = -1;
+    PumpUntil(
+        [&] {
+          if (!BarVisible()) return false;
+          shown = NowMs();
+          return true;
+        },
+        timeoutMs);
+    return shown;
+  }
+
   void Press(int x) { SendMessageA(Bar(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, kBarHeight / 2)); }
   void Release(int x) { SendMessageA(Bar(), WM_LBUTTONUP, 0, MAKELPARAM(x, kBarHeight / 2)); }
 
@@ -740,14 +753,8 @@ TEST_F(FloatBarTest, ArmingAgainRestartsTheDelay) {
     if (second - armed > 450 && attempt < kAttempts) continue;
     EXPECT_FALSE(BarVisible());
     component->ArmFloatBar(30, -20);
-    double shown = 0;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          if (!BarVisible()) return false;
-          shown = NowMs();
-          return true;
-        },
-        5000));
+    double shown = PumpUntilShownAt(5000);
+    ASSERT_GE(shown, 0);
     EXPECT_GE(shown - second, 500 - 2) << "shown too early: the first arming's delay";
     EXPECT_EQ(GetParent(Bar()), browser->window);
     POINT corner = CornerIn(Bar(), browser->window);
@@ -824,14 +831,8 @@ TEST_F(FloatBarTest, AnExpiryQueuedBeforeACancelNeverShows) {
     if (then == kDismissAndArmUnderTheSameIdentity) {
       ASSERT_EQ(component->showTimerId, first);
     }
-    double shown = 0;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          if (!BarVisible()) return false;
-          shown = NowMs();
-          return true;
-        },
-        5000));
+    double shown = PumpUntilShownAt(5000);
+    ASSERT_GE(shown, 0);
     EXPECT_GE(shown - armed, 400 - 2);
   }
 }
@@ -1209,14 +1210,8 @@ TEST_F(FloatBarTest, AnOfferedLinkShowsAtThePointerAfterTheDelayAndItsClickHands
   EXPECT_EQ(component->targetWindow, browser->window);
   POINT expiry = ScreenPoint(browser->window, 140, 90);
   SetCursorPos(expiry.x, expiry.y);
-  double shown = 0;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        if (!BarVisible()) return false;
-        shown = NowMs();
-        return true;
-      },
-      3000));
+  double shown = PumpUntilShownAt(3000);
+  ASSERT_GE(shown, 0);
   EXPECT_GE(shown - armed, 200 - 2) << "shown before the delay";
   EXPECT_EQ(GetParent(Bar()), browser->window);
   POINT corner = CornerIn(Bar(), browser->window);

@@ -376,25 +376,38 @@ HWND PumpUntilShown(DWORD timeoutMs) {
   return bar;
 }
 
-// Each of the script's three operations through its own slot, as the host
-// declares the interface, with effects only that operation has.
-TEST(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
+// The component loaded and registered by the host as a browser does it,
+// with the stand-in agent and an install whose bar shows after 50 ms.
+class ModuleHandOff : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(agent.Loaded());
+    ASSERT_TRUE(agent.Register());
+    agent.Reset();
+    install.WriteStandardFiles(1, 50);
+    ASSERT_TRUE(install.PointRegistryHere());
+    ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
+    ASSERT_EQ(host.RegisterSelf(), NS_OK);
+  }
+  // A new instance as the first interface, holding the caller's one reference.
+  void* Create() {
+    void* place = nullptr;
+    EXPECT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
+                                              kScriptedKestrixComponentIID, &place),
+              NS_OK);
+    return place;
+  }
+
   ComApartment apartment;
   StandInAgentHandle agent;
-  ASSERT_TRUE(agent.Loaded());
-  ASSERT_TRUE(agent.Register());
-  agent.Reset();
   InstallTree install;
-  install.WriteStandardFiles(1, 50);
-  ASSERT_TRUE(install.PointRegistryHere());
-  XpcomHost host(XpcomPath());
-  ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
-  ASSERT_EQ(host.RegisterSelf(), NS_OK);
+  XpcomHost host{XpcomPath()};
+};
 
-  void* place = nullptr;
-  ASSERT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
-                                            kScriptedKestrixComponentIID, &place),
-            NS_OK);
+// Each of the script's three operations through its own slot, as the host
+// declares the interface, with effects only that operation has.
+TEST_F(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
+  void* place = Create();
   auto* component = static_cast<ScriptedKestrixComponent*>(place);
   ASSERT_NE(component, nullptr);
   EXPECT_EQ(component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#C#@$@#"), HostString(u"1")), NS_OK);
@@ -428,23 +441,9 @@ TEST(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
 
 // The second interface's slots from outside, as a script reaches them: its
 // answer in a 32-bit boolean, and an offer that a click hands over.
-TEST(ModuleHandOff, TheSecondInterfacesOperationsThroughTheHost) {
-  ComApartment apartment;
-  StandInAgentHandle agent;
-  ASSERT_TRUE(agent.Loaded());
-  ASSERT_TRUE(agent.Register());
-  agent.Reset();
-  InstallTree install;
-  install.WriteStandardFiles(1, 50);
-  ASSERT_TRUE(install.PointRegistryHere());
-  XpcomHost host(XpcomPath());
-  ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
-  ASSERT_EQ(host.RegisterSelf(), NS_OK);
-
-  void* place = nullptr;
-  ASSERT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
-                                            kScriptedKestrixComponentIID, &place),
-            NS_OK);
+TEST_F(ModuleHandOff, TheSecondInterfacesOperationsThroughTheHost) {
+  void* place = Create();
+  ASSERT_NE(place, nullptr);
   auto* first = static_cast<ScriptedKestrixComponent*>(place);
   void* secondPlace = nullptr;
   ASSERT_EQ(first->QueryInterface(kScriptedKestrixComponent2IID, &secondPlace), NS_OK);

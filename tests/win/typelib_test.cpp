@@ -243,6 +243,23 @@ protected:
     return nullptr;
   }
 
+  // The entry of name: iid, no name space, a scriptable descriptor without
+  // constants whose parent is the entry named parent.
+  void ExpectDescribed(const char* name, const nsIID& iid, const char* parent) const {
+    SCOPED_TRACE(name);
+    const XptEntry* entry = Entry(name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->iid == iid);
+    EXPECT_EQ(entry->nameSpace, "");
+    ASSERT_TRUE(entry->described);
+    const XptDescriptor& descriptor = entry->descriptor;
+    ASSERT_GE(descriptor.parentIndex, 1);
+    ASSERT_LE(descriptor.parentIndex, xpt.entries.size());
+    EXPECT_EQ(xpt.entries[descriptor.parentIndex - 1].name, parent);
+    EXPECT_EQ(descriptor.flags, 0x80) << "scriptable, not a function";
+    EXPECT_EQ(descriptor.constants, 0);
+  }
+
   std::vector<uint8_t> bytes;
   XptFile xpt;
   std::string idl;
@@ -279,17 +296,7 @@ TEST_F(TypelibTest, TheInterfaceIsTheIdlsWithTheLibrarysID) {
   EXPECT_TRUE(idlIid == kIKestrixComponentIID) << "the IDL's ID is the library's";
   EXPECT_TRUE(idlIid == kScriptedKestrixComponentIID) << "and the host's";
 
-  const XptEntry* entry = Entry("IKestrixComponent");
-  ASSERT_NE(entry, nullptr);
-  EXPECT_TRUE(entry->iid == idlIid);
-  EXPECT_EQ(entry->nameSpace, "");
-  ASSERT_TRUE(entry->described);
-  const XptDescriptor& descriptor = entry->descriptor;
-  ASSERT_GE(descriptor.parentIndex, 1);
-  ASSERT_LE(descriptor.parentIndex, xpt.entries.size());
-  EXPECT_EQ(xpt.entries[descriptor.parentIndex - 1].name, "nsISupports");
-  EXPECT_EQ(descriptor.flags, 0x80) << "scriptable, not a function";
-  EXPECT_EQ(descriptor.constants, 0);
+  ExpectDescribed("IKestrixComponent", idlIid, "nsISupports");
 }
 
 TEST_F(TypelibTest, TheSecondInterfaceIsTheIdlsDerivedFromTheFirst) {
@@ -301,17 +308,7 @@ TEST_F(TypelibTest, TheSecondInterfaceIsTheIdlsDerivedFromTheFirst) {
   EXPECT_TRUE(idlIid == kIKestrixComponent2IID) << "the IDL's ID is the library's";
   EXPECT_TRUE(idlIid == kScriptedKestrixComponent2IID) << "and the host's";
 
-  const XptEntry* entry = Entry("IKestrixComponent2");
-  ASSERT_NE(entry, nullptr);
-  EXPECT_TRUE(entry->iid == idlIid);
-  EXPECT_EQ(entry->nameSpace, "");
-  ASSERT_TRUE(entry->described);
-  const XptDescriptor& descriptor = entry->descriptor;
-  ASSERT_GE(descriptor.parentIndex, 1);
-  ASSERT_LE(descriptor.parentIndex, xpt.entries.size());
-  EXPECT_EQ(xpt.entries[descriptor.parentIndex - 1].name, "IKestrixComponent");
-  EXPECT_EQ(descriptor.flags, 0x80) << "scriptable, not a function";
-  EXPECT_EQ(descriptor.constants, 0);
+  ExpectDescribed("IKestrixComponent2", idlIid, "IKestrixComponent");
 }
 
 nsIID IidOf(const IdlInterface& declared) {
