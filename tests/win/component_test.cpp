@@ -417,6 +417,29 @@ TEST_F(AnchorTest, LinksKeepTheirCharactersInEveryCodePage) {
   component->Release();
 }
 
+// An offered link's fields in the system code page: kept or percent-encoded
+// as an element's are, the text cut to 99 bytes in whole characters.
+TEST_F(AnchorTest, AnOfferedLinkKeepsItsCharactersAndItsTextIsCutWhole) {
+  const std::u16string page = u"http://www.site.example/\u4E2D/";
+  const std::u16string link = u"http://media.example/caf\u00E9.webm";
+  const PerCodePage pageIn = {u"http://www.site.example/%E4%B8%AD/", page, page, page};
+  const PerCodePage linkIn = {link, u"http://media.example/caf%C3%A9.webm", link, link};
+  // 97 bytes and one character of two fit in 99; of three or nine, none does.
+  const std::u16string text = std::u16string(97, u'x') + u"\u4E2D\u4E2D";
+  const std::u16string cut = std::u16string(97, u'x');
+  const PerCodePage textIn = {cut, cut + u"\u4E2D", cut + u"\u4E2D", cut};
+  SCOPED_TRACE(SystemCodePageName());
+  KestrixComponent* component = Make();
+  strcpy(component->pendingTaskList, kPrevious);
+  EXPECT_EQ(component->OfferLink(HostString(page), HostString(link), HostString(text)), NS_OK);
+  EXPECT_EQ(FromAnsi(component->pendingTaskList),
+            pageIn.Current() + u"#@$@#1#@$@#" + linkIn.Current() + u"#@$@#" + textIn.Current() + u"#@$@#");
+  EXPECT_EQ(component->offsetX, 5);
+  EXPECT_EQ(component->offsetY, 5);
+  component->HideFloatBar();
+  component->Release();
+}
+
 TEST_F(AnchorTest, ReleasingOneInstanceLeavesTheOtherItsRules) {
   KestrixComponent* first = Make();
   KestrixComponent* second = Make();
