@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bridge/Timings.h"
 #include "host/ProgramFolder.h"
 
 namespace {
@@ -92,10 +93,16 @@ bool ComponentTarget::CheckElement(const std::string& page, const std::string& m
     *error = "markup cannot be converted";
     return false;
   }
+  NoteCall(false);
   component->CheckElement(HostString(widePage), HostString(wideMarkup));
+  NoteCall(true);
   // Kept for the next check, unless one of the rare large ones.
   if (wideMarkup.capacity() > kKeptMarkupUnits) std::wstring().swap(wideMarkup);
   return true;
+}
+
+void ComponentTarget::NoteTiming(const RequestId& id, const std::string& timing) {
+  NoteRequestTiming(id.value, timing);
 }
 
 bool ComponentTarget::HideFloatBar(std::string* error) {

@@ -55,6 +55,7 @@ static std::string Carry(const DecodedRequest& decoded, BridgeTarget& target) {
   std::string error;
   switch (request.operation) {
     case Operation::kCheck:
+      if (!request.timing.empty()) target.NoteTiming(decoded.id, request.timing);
       if (!target.CheckElement(request.page, request.markup, &error)) return ErrorAnswer(decoded.id, error);
       return OkAnswer(decoded.id);
     case Operation::kHide:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/Framing.h"
+#include "bridge/Request.h"
 
 class BridgeTarget {
 public:
@@ -21,6 +22,8 @@ public:
   // OfferLink with the message's UTF-8 page, link and text.
   virtual bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
                          std::string* error) = 0;
+  // A check's "timing", before the check is carried out; only a timing log keeps it.
+  virtual void NoteTiming(const RequestId& /*id*/, const std::string& /*timing*/) {}
 
 protected:
   ~BridgeTarget() = default;

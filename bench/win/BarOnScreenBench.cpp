@@ -3,7 +3,9 @@
 // SetCursorPos, which the X server passes to Firefox like a user's move, and
 // watches the screen's pixels where the bar must come, so that the time from
 // the pointer coming to rest to the bar on the screen is read with the
-// multimedia timer's resolution. Prints one line a hover.
+// multimedia timer's resolution. Prints one line a hover, with the wall-clock
+// times (milliseconds since 1970) of the move and of the bar seen, which a
+// bridge's timing log and the browser's stamps can be laid beside.
 // usage: bar_on_screen_bench.exe LINK-X LINK-Y REST-X REST-Y OFFSET-X OFFSET-Y
 //          BAR-WIDTH BAR-HEIGHT RRGGBB HOVERS
 #include <windows.h>
@@ -26,6 +28,23 @@ double Now() {
   LARGE_INTEGER count;
   QueryPerformanceCounter(&count);
   return double(count.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+using PreciseTime = void(WINAPI*)(LPFILETIME);
+
+// Milliseconds since 1970, as the bridge's timing log gives them.
+double WallMs() {
+  static PreciseTime precise = reinterpret_cast<PreciseTime>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+  FILETIME now;
+  if (precise)
+    precise(&now);
+  else
+    GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  return double(ticks.QuadPart) / 10000.0 - 11644473600000.0;
 }
 
 // Polls until the pixel is (or is not) the colour; milliseconds waited, or -1.
@@ -69,8 +88,11 @@ int main(int argc, char** argv) {
       break;
     }
     Sleep(400);
+    double start = Now();
+    double movedAt = WallMs();
     SetCursorPos(link.x, link.y);
-    double ms = WaitForPixel(screen, centre, colour, true, Now());
+    double ms = WaitForPixel(screen, centre, colour, true, start);
+    double seenAt = WallMs();
     if (ms < 0) {
       printf("hover %d: no bar\n", i + 1);
       ++failures;
@@ -78,7 +100,8 @@ int main(int argc, char** argv) {
     }
     bool placed =
         Pixel(screen, corner.x, corner.y) == colour && Pixel(screen, outside.x, outside.y) != colour;
-    printf("hover %d: %.1f ms%s\n", i + 1, ms, placed ? "" : " (not at the expected place)");
+    printf("hover %d: %.1f ms (moved %.3f, seen %.3f)%s\n", i + 1, ms, movedAt, seenAt,
+           placed ? "" : " (not at the expected place)");
     if (!placed) ++failures;
   }
   SetCursorPos(rest.x, rest.y);

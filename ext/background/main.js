@@ -4,7 +4,9 @@
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
 import { connect } from "./nativePort.js";
+import { startFramePorts } from "./framePorts.js";
 
+startFramePorts();
 startMenus();
 startOffers();
 connect();

@@ -3,6 +3,7 @@
 // waiting longer each time, and logs what the host refused.
 import { api, text } from "./api.js";
 import { showProblem, showWorking } from "./status.js";
+import { noteAnswer, timingOf } from "./timing.js";
 
 export const kHostName = "net.kestrix.bridge";
 const kFirstRetryMs = 1000;
@@ -28,6 +29,9 @@ export function connect() {
   port = api.runtime.connectNative(kHostName);
   port.onMessage.addListener(onAnswer);
   port.onDisconnect.addListener(onDisconnect);
+  // Answered at once: the host is up (or its fault shows) before the first
+  // hover, which then finds the bridge, the component and the bar warm.
+  port.postMessage({ op: "hide", id: nextId++ });
 }
 
 function onDisconnect(closed) {
@@ -50,6 +54,7 @@ function onAnswer(answer) {
     showWorking();
   }
   if (!answer || typeof answer !== "object") return;
+  noteAnswer(answer);
   const what = requests.get(answer.id);
   requests.delete(answer.id);
   if (answer.ok !== true) {
@@ -70,6 +75,8 @@ export function send(request, what, urgent) {
   }
   const id = nextId++;
   request.id = id;
+  const timing = timingOf(request);
+  if (timing) request.timing = timing;
   try {
     port.postMessage(request);
   } catch (error) {

@@ -5,7 +5,7 @@
 "use strict";
 
 (() => {
-  const { post, listen, onDetach, kOps, kXhtml, isHtml, parentOf, eventTarget } = kestrix;
+  const { post, listen, onDetach, kOps, kXhtml, isHtml, parentOf, eventTarget, timingStart, stamped } = kestrix;
 
   const kMarkupLimitBytes = 1024 * 1024;
   // How long the pointer stays on something that qualifies for nothing
@@ -97,6 +97,7 @@
   }
 
   function onMouseOver(event) {
+    const startedAt = timingStart();
     const target = eventTarget(event);
     if (isHtml(target, kFrameElements)) {
       // The frame's own script takes over from here.
@@ -111,7 +112,7 @@
       clearHideTimer();
       offeredHere = true;
       cameFromOutside = false;
-      post({ op: kOps.check, page: document.URL, markup });
+      post(stamped({ op: kOps.check, page: document.URL, markup }, event, startedAt));
       return;
     }
     // The button may stand for a link of this frame, or of another frame or

@@ -8,4 +8,9 @@ export const kOps = Object.freeze({
   // Background to content script.
   collectLinks: "collectLinks",
   contextLink: "contextLink",
+  // Background to content script, over the frame's port: a benchmark is timing.
+  timing: "timing",
 });
+
+// The name of each frame's long-lived port to the background.
+export const kFramePort = "frame";
