@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
 
   timeBeginPeriod(1);
   HDC screen = GetDC(nullptr);
+  // A process's first pointer move takes Wine about 10 ms (measured): made
+  // here, off the clock, and not by the first hover.
+  SetCursorPos(rest.x + 1, rest.y);
+  SetCursorPos(rest.x, rest.y);
   int failures = 0;
   for (int i = 0; i < hovers; ++i) {
     SetCursorPos(rest.x, rest.y);
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
     double start = Now();
     double movedAt = WallMs();
     SetCursorPos(link.x, link.y);
+    double moveMs = Now() - start;
     double ms = WaitForPixel(screen, centre, colour, true, start);
     double seenAt = WallMs();
     if (ms < 0) {
@@ -100,8 +105,8 @@ int main(int argc, char** argv) {
     }
     bool placed =
         Pixel(screen, corner.x, corner.y) == colour && Pixel(screen, outside.x, outside.y) != colour;
-    printf("hover %d: %.1f ms (moved %.3f, seen %.3f)%s\n", i + 1, ms, movedAt, seenAt,
-           placed ? "" : " (not at the expected place)");
+    printf("hover %d: %.1f ms (moved %.3f, seen %.3f, the move took %.2f ms)%s\n", i + 1, ms, movedAt, seenAt,
+           moveMs, placed ? "" : " (not at the expected place)");
     if (!placed) ++failures;
   }
   SetCursorPos(rest.x, rest.y);

@@ -181,10 +181,11 @@ function ParseHovers(stdout) {
   const hovers = [];
   const other = [];
   for (const line of stdout.split("\n")) {
-    const match = /^hover (\d+): ([\d.]+) ms \(moved ([\d.]+), seen ([\d.]+)\)/.exec(line.trim());
+    const match = /^hover (\d+): ([\d.]+) ms \(moved ([\d.]+), seen [\d.]+, the move took ([\d.]+) ms\)/
+      .exec(line.trim());
     if (match) {
       const moved = Number(match[3]);
-      hovers.push({ ms: Number(match[2]), moved, seen: moved + Number(match[2]) });
+      hovers.push({ ms: Number(match[2]), moved, seen: moved + Number(match[2]), moveMs: Number(match[4]) });
     } else if (line.trim()) {
       other.push(line.trim());
     }
@@ -253,6 +254,9 @@ try {
     console.log("");
     console.log("each: " + result.times.map((t) => t.toFixed(1)).join(", ") + " ms");
     if (result.clocks) console.log("clocks lined up over " + result.clocks.samples + " round trips");
+    const slowMoves = run.hovers.filter((hover) => hover.moveMs > 1);
+    if (slowMoves.length)
+      console.log("SetCursorPos itself took over 1 ms: " + slowMoves.map((hover) => hover.moveMs.toFixed(1)).join(", ") + " ms");
   }
   if (resultFile) writeFileSync(resultFile, JSON.stringify(result) + "\n");
   code = run.code === 0 && result.times.length === hoverCount ? 0 : 1;
