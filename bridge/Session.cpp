@@ -4,6 +4,7 @@
 
 #include "bridge/Answer.h"
 #include "bridge/Request.h"
+#include "handoff/TaskList.h"
 #include "handoff/TaskListWriter.h"
 
 static const char* PageFaultText(FieldFault fault) {
@@ -49,11 +50,22 @@ static std::string AddTasks(const RequestId& id, const Request& request, BridgeT
   return TasksAnswer(id, list.written, leftOut);
 }
 
+// A check's page becomes the referring page of the list a click on the bar
+// hands over: it must be one the list carries as it is, like addTasks' page.
+static std::string CheckPage(const std::string& utf8Page, BridgeTarget& target) {
+  std::string page;
+  if (!target.ToComponentText(utf8Page, &page)) return "page cannot be converted";
+  FieldFault fault = CheckTaskListField(page, kReferringPageLimit);
+  return fault == FieldFault::kNone ? std::string() : PageFaultText(fault);
+}
+
 static std::string Carry(const DecodedRequest& decoded, BridgeTarget& target) {
   const Request& request = decoded.request;
   std::string error;
   switch (request.operation) {
     case Operation::kCheck:
+      error = CheckPage(request.page, target);
+      if (!error.empty()) return ErrorAnswer(decoded.id, error);
       if (!target.CheckElement(request.page, request.markup, &error)) return ErrorAnswer(decoded.id, error);
       return OkAnswer(decoded.id);
     case Operation::kHide:
