@@ -230,24 +230,63 @@ TEST_F(BridgeTest, CheckShowsTheBarAtThePointerAndHideTakesItAway) {
   EXPECT_EQ(Journal(), "");
 }
 
+// A press and release of the left button at (x, y), as the user gives them.
+bool ClickAt(int x, int y) {
+  SetCursorPos(x, y);
+  INPUT clicks[2] = {};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, clicks, sizeof(INPUT)) == 2u;
+}
+
 TEST_F(BridgeTest, AClickOnTheBarHandsItsLinkToTheAgent) {
   ASSERT_TRUE(StartBridge());
   HWND bar = ShowBar(320, 240);
   ASSERT_NE(bar, nullptr);
   RECT rect;
   GetWindowRect(bar, &rect);
-  SetCursorPos(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2);
-  INPUT clicks[2] = {};
-  clicks[0].type = clicks[1].type = INPUT_MOUSE;
-  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(ClickAt(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2));
   EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
   EXPECT_EQ(Journal(),
             "Create\n" +
                 Queued("http://files.example/a.zip", "A file", "http://www.site.example/downloads.html") +
                 "CommitBatch 0\nRelease\n");
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(bar); }, 1000));
+  EndInput();
+}
+
+// A page's fragment is the page's to write, "#@$@#" and all: it must not put
+// fields of its own into the list that a click hands over.
+TEST_F(BridgeTest, ACheckWhosePageHoldsTheSeparatorOffersNothing) {
+  ASSERT_TRUE(StartBridge());
+  SetCursorPos(300, 200);
+  ASSERT_TRUE(bridge.SendRequest(
+      R"({"op":"check","id":1,"page":"http://www.site.example/downloads.html#@$@#1#@$@#)"
+      R"(http://evil.example/payload.exe#@$@#A file","markup":"<a href=\"http://files.example/a.zip\">a</a>"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), ErrorAnswer("1", R"(page holds \"#@$@#\")"));
+  Sleep(kDelayMs + 300);
+  EXPECT_EQ(FindThreadWindow(bridge.MainThreadId(), "#32770", true), nullptr);
+  // Where the bar would stand (the rule's offset from the pointer).
+  ASSERT_TRUE(ClickAt(312 + 10, 197 + 10));
+  Sleep(300);
+  EXPECT_EQ(Journal(), "");
+
+  // A fragment of no such fields is a page as any other.
+  const std::string page = "http://www.site.example/downloads.html#part-2";
+  ClearJournal();
+  SetCursorPos(300, 200);
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"check","id":2,"page":")" + page +
+                                 R"(","markup":"<a href=\"http://files.example/a.zip\">a</a>"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true})");
+  HWND bar = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (bar = FindThreadWindow(bridge.MainThreadId(), "#32770", true)) != nullptr; }, 3000));
+  RECT rect;
+  GetWindowRect(bar, &rect);
+  ASSERT_TRUE(ClickAt(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2));
+  EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
+  EXPECT_EQ(Journal(), "Create\n" + Queued("http://files.example/a.zip", "a", page) + "CommitBatch 0\nRelease\n");
   EndInput();
 }
 
@@ -494,6 +533,7 @@ public:
       CopyFileA((ProgramFolder() + file).c_str(), (folder + file).c_str(), FALSE);
   }
   ~LoneBridge() { RemoveFolderTree(folder); }
+  const std::string& Folder() const { return folder; }
   std::string Program() const { return folder + kBridgeProgramFile; }
 
 private:
@@ -504,29 +544,81 @@ TEST_F(BridgeTest, WithoutItsFilesTheBridgeAnswersEveryMessageWithWhy) {
   struct Row {
     const char* name;
     std::vector<const char*> files;
-    const char* error;  // the start of every error
+    std::string error;  // every error: "component not loaded: ", the folder, this
   } rows[] = {
-      {"no component", {kBridgeProgramFile, "KestrixXpcom.dll"}, "component not loaded: "},
-      {"no XPCOM library",
-       {kBridgeProgramFile, "KestrixComponent.dll"},
-       "component not loaded: creating @kestrix.net/kestrixcomponent;1 failed with 0x"},
+      {"no component", {kBridgeProgramFile, "KestrixXpcom.dll"}, "KestrixComponent.dll is missing"},
+      {"no XPCOM library", {kBridgeProgramFile, "KestrixComponent.dll"}, "KestrixXpcom.dll is missing"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     LoneBridge lone(row.files);
+    const std::string error = "component not loaded: " + lone.Folder() + row.error;
     BridgeProcess one;
     ASSERT_TRUE(one.Start(lone.Program()));
     for (const char* message :
          {R"({"op":"hide","id":1})", R"({"op":"check","id":1,"page":"p","markup":"m"})",
           R"({"op":"addTasks","id":1,"page":"p","links":[{"url":"u","comment":""}],"commit":true})"}) {
       ASSERT_TRUE(one.SendRequest(message));
-      std::string answer = one.ReadAnswer();
-      EXPECT_EQ(answer.rfind(std::string(R"({"id":1,"ok":false,"error":")") + row.error, 0), 0u) << answer;
+      nlohmann::json answer = nlohmann::json::parse(one.ReadAnswer(), nullptr, false);
+      EXPECT_EQ(answer.value("ok", true), false);
+      EXPECT_EQ(answer.value("error", ""), error);
     }
     one.CloseInput();
     EXPECT_EQ(one.WaitForExit(), 0);
-    EXPECT_NE(one.ErrorOutput().find(row.error), std::string::npos) << one.ErrorOutput();
+    EXPECT_NE(one.ErrorOutput().find(error), std::string::npos) << one.ErrorOutput();
   }
+  EXPECT_EQ(Journal(), "");
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string utf8;
+  return Utf16ToUtf8(text, &utf8) ? utf8 : std::string("?");
+}
+
+// Two sibling folders whose names the system code page cannot tell apart:
+// under 1252 the best fit of "Łódź" is "Lódz". Each copy of the program
+// loads the libraries of its own folder, or none.
+TEST_F(BridgeTest, TheBridgeLoadsOnlyTheLibrariesOfItsOwnFolderWhateverItsName) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring root = std::wstring(temp) + L"kx-names-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  const std::wstring own = root + L"inst\\\u0141\u00F3d\u017A\\";
+  const std::wstring sibling = root + L"inst\\L\u00F3dz\\";
+  const std::vector<const char*> everything = {kBridgeProgramFile, "KestrixComponent.dll", "KestrixXpcom.dll"};
+  struct Row {
+    const char* name;
+    std::vector<const char*> ownFiles;
+    std::vector<const char*> siblingFiles;
+    bool serves;
+  } rows[] = {
+      {"its own folder holds the program alone", {kBridgeProgramFile}, everything, false},
+      {"its own folder holds everything", everything, {}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RemoveFolderTree(root);
+    for (const std::wstring& folder : {root, root + L"inst\\", own, sibling})
+      ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    for (const auto& [folder, files] : {std::pair{own, row.ownFiles}, std::pair{sibling, row.siblingFiles}})
+      for (const char* file : files)
+        ASSERT_TRUE(CopyFileW(FromSystemCodePage(ProgramFolder() + file).c_str(),
+                              (folder + FromSystemCodePage(file)).c_str(), FALSE));
+    BridgeProcess one;
+    ASSERT_TRUE(one.Start(own + FromSystemCodePage(kBridgeProgramFile)));
+    SetCursorPos(300, 200);
+    ASSERT_TRUE(one.SendRequest(kCheckAdmitted));
+    nlohmann::json answer = nlohmann::json::parse(one.ReadAnswer(), nullptr, false);
+    if (row.serves) {
+      EXPECT_EQ(answer, nlohmann::json::parse(R"({"id":1,"ok":true})"));
+      EXPECT_TRUE(
+          WaitUntil([&] { return FindThreadWindow(one.MainThreadId(), "#32770", true) != nullptr; }, 3000));
+    } else {
+      EXPECT_EQ(answer.value("error", ""), "component not loaded: " + Utf8(own) + "KestrixComponent.dll is missing");
+    }
+    one.CloseInput();
+    EXPECT_EQ(one.WaitForExit(), 0);
+  }
+  RemoveFolderTree(root);
   EXPECT_EQ(Journal(), "");
 }
 
