@@ -20,8 +20,8 @@ bool ExactlyInCodePage(const std::wstring& text, std::string* ansi) {
   int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return false;
   std::string converted(size_t(bytes), '\0');
-  if (WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), &converted[0], bytes, nullptr,
-                          nullptr) != bytes)
+  if (WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), &converted[0], bytes, nullptr, nullptr) !=
+      bytes)
     return false;
   int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, converted.data(), bytes, nullptr, 0);
   if (units != int(text.size())) return false;
@@ -41,7 +41,8 @@ bool SameFile(const std::wstring& wide, const std::string& ansi) {
       CreateFileA(ansi.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!one || !other) return false;
   BY_HANDLE_FILE_INFORMATION a, b;
-  if (!GetFileInformationByHandle(one.get(), &a) || !GetFileInformationByHandle(other.get(), &b)) return false;
+  if (!GetFileInformationByHandle(one.get(), &a) || !GetFileInformationByHandle(other.get(), &b))
+    return false;
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
 }

@@ -286,7 +286,8 @@ TEST_F(BridgeTest, ACheckWhosePageHoldsTheSeparatorOffersNothing) {
   GetWindowRect(bar, &rect);
   ASSERT_TRUE(ClickAt(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2));
   EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
-  EXPECT_EQ(Journal(), "Create\n" + Queued("http://files.example/a.zip", "a", page) + "CommitBatch 0\nRelease\n");
+  EXPECT_EQ(Journal(),
+            "Create\n" + Queued("http://files.example/a.zip", "a", page) + "CommitBatch 0\nRelease\n");
   EndInput();
 }
 
@@ -581,10 +582,12 @@ std::string Utf8(const std::wstring& text) {
 TEST_F(BridgeTest, TheBridgeLoadsOnlyTheLibrariesOfItsOwnFolderWhateverItsName) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring root = std::wstring(temp) + L"kx-names-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  const std::wstring root =
+      std::wstring(temp) + L"kx-names-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
   const std::wstring own = root + L"inst\\\u0141\u00F3d\u017A\\";
   const std::wstring sibling = root + L"inst\\L\u00F3dz\\";
-  const std::vector<const char*> everything = {kBridgeProgramFile, "KestrixComponent.dll", "KestrixXpcom.dll"};
+  const std::vector<const char*> everything = {kBridgeProgramFile, "KestrixComponent.dll",
+                                               "KestrixXpcom.dll"};
   struct Row {
     const char* name;
     std::vector<const char*> ownFiles;
@@ -613,7 +616,8 @@ TEST_F(BridgeTest, TheBridgeLoadsOnlyTheLibrariesOfItsOwnFolderWhateverItsName) 
       EXPECT_TRUE(
           WaitUntil([&] { return FindThreadWindow(one.MainThreadId(), "#32770", true) != nullptr; }, 3000));
     } else {
-      EXPECT_EQ(answer.value("error", ""), "component not loaded: " + Utf8(own) + "KestrixComponent.dll is missing");
+      EXPECT_EQ(answer.value("error", ""),
+                "component not loaded: " + Utf8(own) + "KestrixComponent.dll is missing");
     }
     one.CloseInput();
     EXPECT_EQ(one.WaitForExit(), 0);
