@@ -576,14 +576,29 @@ std::string Utf8(const std::wstring& text) {
   return Utf16ToUtf8(text, &utf8) ? utf8 : std::string("?");
 }
 
+// Makes the folder (its parent must be there) and copies the named files of
+// the program's own folder into it.
+bool MakeFolderWith(const std::wstring& folder, const std::vector<const char*>& files) {
+  if (!CreateDirectoryW(folder.c_str(), nullptr)) return false;
+  for (const char* file : files)
+    if (!CopyFileW(FromSystemCodePage(ProgramFolder() + file).c_str(),
+                   (folder + FromSystemCodePage(file)).c_str(), FALSE))
+      return false;
+  return true;
+}
+
+// A folder under the temp folder for this process's own use.
+std::wstring TempFolderWide(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId()) + L"\\";
+}
+
 // Two sibling folders whose names the system code page cannot tell apart:
 // under 1252 the best fit of "Łódź" is "Lódz". Each copy of the program
 // loads the libraries of its own folder, or none.
 TEST_F(BridgeTest, TheBridgeLoadsOnlyTheLibrariesOfItsOwnFolderWhateverItsName) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring root =
-      std::wstring(temp) + L"kx-names-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  const std::wstring root = TempFolderWide(L"kx-names-");
   const std::wstring own = root + L"inst\\\u0141\u00F3d\u017A\\";
   const std::wstring sibling = root + L"inst\\L\u00F3dz\\";
   const std::vector<const char*> everything = {kBridgeProgramFile, "KestrixComponent.dll",
@@ -600,12 +615,10 @@ TEST_F(BridgeTest, TheBridgeLoadsOnlyTheLibrariesOfItsOwnFolderWhateverItsName) 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     RemoveFolderTree(root);
-    for (const std::wstring& folder : {root, root + L"inst\\", own, sibling})
-      ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    for (const auto& [folder, files] : {std::pair{own, row.ownFiles}, std::pair{sibling, row.siblingFiles}})
-      for (const char* file : files)
-        ASSERT_TRUE(CopyFileW(FromSystemCodePage(ProgramFolder() + file).c_str(),
-                              (folder + FromSystemCodePage(file)).c_str(), FALSE));
+    ASSERT_TRUE(MakeFolderWith(root, {}));
+    ASSERT_TRUE(MakeFolderWith(root + L"inst\\", {}));
+    ASSERT_TRUE(MakeFolderWith(own, row.ownFiles));
+    ASSERT_TRUE(MakeFolderWith(sibling, row.siblingFiles));
     BridgeProcess one;
     ASSERT_TRUE(one.Start(own + FromSystemCodePage(kBridgeProgramFile)));
     SetCursorPos(300, 200);
@@ -674,14 +687,18 @@ void SetHostKeyValue(const char* path, const std::wstring& value) {
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-int RunProgram(const std::string& program, const std::string& arguments, std::string* output) {
+int RunProgram(const std::wstring& program, const std::string& arguments, std::string* output) {
   BridgeProcess one;
-  if (!one.Start(program, arguments)) return -1;
+  if (!one.Start(program, FromSystemCodePage(arguments))) return -1;
   one.CloseInput();
   *output = one.ReadOutputToEnd();
   int exitCode = one.WaitForExit();
   *output += one.ErrorOutput();
   return exitCode;
+}
+
+int RunProgram(const std::string& program, const std::string& arguments, std::string* output) {
+  return RunProgram(FromSystemCodePage(program), arguments, output);
 }
 
 const char* const kHostKeys[] = {kFirefoxHostKey, kChromeHostKey, kEdgeHostKey};
@@ -763,6 +780,24 @@ TEST(BridgeRegistration, UnregisterLeavesAnotherCopysKeyAlone) {
   EXPECT_EQ(HostKeyValue(kFirefoxHostKey), L"<no key>");
   EXPECT_EQ(HostKeyValue(kEdgeHostKey), L"<no key>");
   DeleteHostKeys();
+}
+
+// The paths a registration names are shown whole, here in UTF-8 (a pipe).
+TEST(BridgeRegistration, PathsOutsideTheCodePageArePrintedWhole) {
+  DeleteHostKeys();
+  const std::wstring folder = TempFolderWide(L"kx-Zo\u00EB \u5F20-");
+  RemoveFolderTree(folder);
+  ASSERT_TRUE(MakeFolderWith(folder, {kBridgeProgramFile}));
+  const std::wstring program = folder + FromSystemCodePage(kBridgeProgramFile);
+  const std::wstring manifest = folder + FromSystemCodePage(kHostManifestFile);
+  std::string output;
+  ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
+  EXPECT_NE(output.find("for Firefox: " + Utf8(manifest) + "\r\n"), std::string::npos) << output;
+  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), manifest);
+  ASSERT_EQ(RunProgram(program, "--unregister", &output), 0) << output;
+  EXPECT_NE(output.find("removed " + Utf8(manifest) + "\r\n"), std::string::npos) << output;
+  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), L"<no key>");
+  RemoveFolderTree(folder);
 }
 
 TEST(BridgeRegistration, ARegisterThatFailsLeavesNothingOfItsOwnBehind) {
