@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "base/WinOwners.h"
+#include "host/ProgramFolder.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "xpcom/FrozenFunctions.h"
@@ -123,6 +125,64 @@ TEST(ProgramFolder, NamesTheRunningProgramsFolder) {
   EXPECT_EQ(strchr(path + folder.size(), '\\'), nullptr);
   EXPECT_EQ(PathBesideProgram("KestrixXpcom.dll"), folder + "KestrixXpcom.dll");
   EXPECT_EQ(PathBesideProgram(nullptr), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether both names open one file: the same volume and index.
+bool OpenTheSameFile(const std::wstring& wide, const std::string& ansi) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  FileHandle one(
+      CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FileHandle other(
+      CreateFileA(ansi.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION a = {}, b = {};
+  return one && other && GetFileInformationByHandle(one.get(), &a) &&
+         GetFileInformationByHandle(other.get(), &b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Under 1252: "Łódź" best fits to its sibling "Lódz"; "Zoë" is in the code page, "张" is not.
+TEST(ProgramFolder, ACodePageNameIsTheFilesOwnOrNone) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring root = std::wstring(temp) + L"kx-cp-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  const std::wstring folders[] = {root, root + L"L\u00F3dz\\", root + L"\u0141\u00F3d\u017A\\",
+                                  root + L"Zo\u00EB\\", root + L"Zo\u00EB \u5F20\\"};
+  for (const std::wstring& folder : folders) ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  struct Row {
+    const char* name;
+    std::wstring path;
+    bool named;
+    bool asItIs;  // the code page name is the path itself
+  } rows[] = {
+      {"ASCII", folders[0], true, true},
+      {"in the code page", folders[3], true, true},
+      {"best fit would name a sibling", folders[2], true, false},
+      {"outside the code page", folders[4], true, false},
+      {"no such folder", root + L"\u5F20\\", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string ansi = "previous";
+    ASSERT_EQ(SystemCodePagePath(row.path, &ansi), row.named);
+    if (!row.named) {
+      EXPECT_EQ(ansi, "");
+      continue;
+    }
+    EXPECT_TRUE(OpenTheSameFile(row.path, ansi)) << ansi;
+    EXPECT_FALSE(OpenTheSameFile(folders[1], ansi)) << ansi;
+    EXPECT_EQ(ansi.find('?'), std::string::npos) << ansi;
+    if (row.asItIs) {
+      int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), int(ansi.size()), nullptr, 0);
+      std::wstring back(size_t(n), L'\0');
+      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), int(ansi.size()), &back[0], n);
+      EXPECT_EQ(back, row.path);
+    }
+  }
+  for (size_t i = std::size(folders); i > 0; --i) RemoveDirectoryW(folders[i - 1].c_str());
 }
 
 }  // namespace
