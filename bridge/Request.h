@@ -55,7 +55,7 @@
 //   page cannot be converted | markup cannot be converted          (check, addTasks: page)
 //   page holds "#@$@#" | page ends in "#@$@" | page is over 1023 bytes in the system code page
 //   task list does not survive the system code page
-//   component not loaded: <why>
+//   component not loaded: <why>     (lasting: every message of this run gets it)
 #pragma once
 
 #include <cstdint>
