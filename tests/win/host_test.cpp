@@ -131,17 +131,25 @@ TEST(ProgramFolder, NamesTheRunningProgramsFolder) {
 
 namespace {
 
-// Whether both names open one file: the same volume and index.
-bool OpenTheSameFile(const std::wstring& wide, const std::string& ansi) {
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  FileHandle one(
-      CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  FileHandle other(
-      CreateFileA(ansi.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION a = {}, b = {};
-  return one && other && GetFileInformationByHandle(one.get(), &a) &&
-         GetFileInformationByHandle(other.get(), &b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+// Each folder of the test holds a file "mark" with the folder's own name in it.
+constexpr char kMarkFile[] = "mark";
+const std::wstring kWideMarkFile(std::begin(kMarkFile), std::end(kMarkFile) - 1);
+
+void WriteMark(const std::wstring& folder) {
+  FileHandle file(
+      CreateFileW((folder + kWideMarkFile).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD wrote = 0;
+  WriteFile(file.get(), folder.data(), DWORD(folder.size() * sizeof(wchar_t)), &wrote, nullptr);
+}
+
+// The mark found through a code page name of a folder.
+std::wstring ReadMark(const std::string& folder) {
+  FileHandle file(CreateFileA((folder + kMarkFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  wchar_t text[MAX_PATH] = {};
+  DWORD got = 0;
+  if (!file || !ReadFile(file.get(), text, sizeof text - sizeof(wchar_t), &got, nullptr)) return L"<none>";
+  return std::wstring(text, got / sizeof(wchar_t));
 }
 
 // Under 1252: "Łódź" best fits to its sibling "Lódz"; "Zoë" is in the code page, "张" is not.
@@ -151,7 +159,10 @@ TEST(ProgramFolder, ACodePageNameIsTheFilesOwnOrNone) {
   const std::wstring root = std::wstring(temp) + L"kx-cp-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
   const std::wstring folders[] = {root, root + L"L\u00F3dz\\", root + L"\u0141\u00F3d\u017A\\",
                                   root + L"Zo\u00EB\\", root + L"Zo\u00EB \u5F20\\"};
-  for (const std::wstring& folder : folders) ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  for (const std::wstring& folder : folders) {
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    WriteMark(folder);
+  }
   struct Row {
     const char* name;
     std::wstring path;
@@ -172,8 +183,7 @@ TEST(ProgramFolder, ACodePageNameIsTheFilesOwnOrNone) {
       EXPECT_EQ(ansi, "");
       continue;
     }
-    EXPECT_TRUE(OpenTheSameFile(row.path, ansi)) << ansi;
-    EXPECT_FALSE(OpenTheSameFile(folders[1], ansi)) << ansi;
+    EXPECT_EQ(ReadMark(ansi), row.path) << ansi;
     EXPECT_EQ(ansi.find('?'), std::string::npos) << ansi;
     if (row.asItIs) {
       int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), int(ansi.size()), nullptr, 0);
@@ -182,7 +192,10 @@ TEST(ProgramFolder, ACodePageNameIsTheFilesOwnOrNone) {
       EXPECT_EQ(back, row.path);
     }
   }
-  for (size_t i = std::size(folders); i > 0; --i) RemoveDirectoryW(folders[i - 1].c_str());
+  for (size_t i = std::size(folders); i > 0; --i) {
+    DeleteFileW((folders[i - 1] + kWideMarkFile).c_str());
+    RemoveDirectoryW(folders[i - 1].c_str());
+  }
 }
 
 }  // namespace
