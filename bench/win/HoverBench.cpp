@@ -116,7 +116,7 @@ bool TakesItsPath(MarkupKind kind, const std::string& markup, const std::string&
   bool admitted = link && LookupShowPosition(kPage, link.get(), &x, &y);
   link.reset();
   char media[2048];
-  bool isMedia = ExtractMediaLink(kPage, markup.c_str(), markup.size(), media);
+  bool isMedia = ExtractMediaLink(SystemCodePage(), kPage, markup.c_str(), markup.size(), media);
   ClearSiteRules(0);
   switch (kind) {
     case kAdmitted:
