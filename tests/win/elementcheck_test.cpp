@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cctype>
 #include <string>
 
 #include "component/KestrixComponent.h"
@@ -87,19 +86,12 @@ protected:
   InstallTree install;
 };
 
-bool HasCapital(const std::string& text) {
-  for (char c : text)
-    if (isupper(static_cast<unsigned char>(c))) return true;
-  return false;
-}
-
 // A link case reaches the component as an anchor of that link with no text,
-// the link text the checker takes for a link given alone.
+// the link text the checker takes for a link given alone; both judge it
+// lower-cased and hand it over as written.
 TEST_F(ElementCheckTest, TheComponentDoesWhatTheCheckerSaysForEveryLink) {
   for (const LinkCase& row : LinkCases()) {
     SCOPED_TRACE(row.what);
-    // The component's links are lower-case; the checker notes that it judges such a link as given.
-    if (HasCapital(row.link)) continue;
     std::string markup = "<a href=\"" + row.link + "\"></a>";
     ExpectAgreement(row.rules, row.page, markup);
     if (HasFatalFailure()) return;
