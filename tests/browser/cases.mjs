@@ -88,6 +88,14 @@ export function RealBrowserCases(name) {
       comment: "Setup 2.0",
     },
     {
+      // outerHTML writes the query's "&" as "&amp;": the component decodes it.
+      name: "a link whose query and text hold \"&\"",
+      path: kPage,
+      spot: "query",
+      url: (s) => s.Url("/files/Setup.exe?build=2&lang=en"),
+      comment: "Setup & Help",
+    },
+    {
       name: "a link inside an iframe",
       path: kFrame,
       spot: "mirror",
@@ -146,6 +154,20 @@ export function RealBrowserCases(name) {
     );
   });
 
+  test("a media element whose src holds \"&\" hands over the URL with \"&\"", async () => {
+    await RestOnPlainText();
+    const pointer = h.Centre(Spot(kPage, "trailer"));
+    await h.MoveTo(pointer);
+    const shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
+    assert.ok(shown, "no bar for the trailer");
+    assert.deepEqual({ x: shown.x, y: shown.y }, Plus(pointer, kMediaOffset));
+    const handOff = await ClickBarAndReadHandOff(shown);
+    assert.deepEqual(
+      handOff.map((e) => (e.name === "QueueTask" ? [e.name, e.url, e.comment, e.page] : [e.name, e.commit])),
+      [["QueueTask", site.Url("/downloads/media/trailer.wmv?from=5&to=9"), "", site.Url(kPage)], ["CommitBatch", "0"]],
+    );
+  });
+
   test("a key press takes the bar away, and the typed text reaches the page's field", async () => {
     await h.MoveTo(h.Centre(Spot(kPage, "field")));
     await h.Xdotool("click", "1");
@@ -179,6 +201,7 @@ export function RealBrowserCases(name) {
         ["QueueTask", site.Url("/files/Setup.exe"), "Setup 2.0", site.Url(kPage)],
         ["QueueTask", "http://ads.example.net/banner/buy.html", "Buy now", site.Url(kPage)],
         ["QueueTask", site.Url("/files/All-in-one.zip"), "All-in-one.zip", site.Url(kPage)],
+        ["QueueTask", site.Url("/files/Setup.exe?build=2&lang=en"), "Setup & Help", site.Url(kPage)],
         ["CommitBatch", "0"],
       ],
     );
