@@ -1,7 +1,6 @@
 #include "handoff/TaskListWriter.h"
 
 #include <climits>
-#include <cstring>
 
 #include "handoff/TaskList.h"
 
