@@ -428,12 +428,13 @@ TEST_F(AnchorTest, LinksKeepTheirCharactersInEveryCodePage) {
 TEST_F(AnchorTest, AnOfferedLinkKeepsItsCharactersAndItsTextIsCutWhole) {
   const std::u16string page = u"http://www.site.example/\u4E2D/";
   const std::u16string link = u"http://media.example/caf\u00E9.webm";
-  const PerCodePage pageIn = {u"http://www.site.example/%E4%B8%AD/", page, page, page};
-  const PerCodePage linkIn = {link, u"http://media.example/caf%C3%A9.webm", link, link};
+  const std::u16string linkEncoded = u"http://media.example/caf%C3%A9.webm";
+  const PerCodePage pageIn = {u"http://www.site.example/%E4%B8%AD/", page, page, page, page, page};
+  const PerCodePage linkIn = {link, linkEncoded, link, link, linkEncoded, linkEncoded};
   // 97 bytes and one character of two fit in 99; of three or nine, none does.
   const std::u16string text = std::u16string(97, u'x') + u"\u4E2D\u4E2D";
   const std::u16string cut = std::u16string(97, u'x');
-  const PerCodePage textIn = {cut, cut + u"\u4E2D", cut + u"\u4E2D", cut};
+  const PerCodePage textIn = {cut, cut + u"\u4E2D", cut + u"\u4E2D", cut, cut + u"\u4E2D", cut + u"\u4E2D"};
   SCOPED_TRACE(SystemCodePageName());
   KestrixComponent* component = Make();
   strcpy(component->pendingTaskList, kPrevious);
