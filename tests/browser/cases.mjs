@@ -143,33 +143,28 @@ export function RealBrowserCases(name) {
     assert.deepEqual(HandOffSince(mark), []);
   });
 
-  test("a media element gives the bar at +5,+5 with its resolved URL", async () => {
-    await RestOnPlainText();
-    const pointer = h.Centre(Spot(kPage, "movie"));
-    await h.MoveTo(pointer);
-    const shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
-    assert.ok(shown, "no bar for the movie");
-    assert.deepEqual({ x: shown.x, y: shown.y }, Plus(pointer, kMediaOffset));
-    const handOff = await ClickBarAndReadHandOff(shown);
-    assert.deepEqual(
-      handOff.map((e) => (e.name === "QueueTask" ? [e.name, e.url, e.comment, e.page] : [e.name, e.commit])),
-      [["QueueTask", site.Url("/downloads/media/intro.wmv"), "", site.Url(kPage)], ["CommitBatch", "0"]],
-    );
-  });
+  const media = [
+    { name: "a media element gives the bar at +5,+5 with its resolved URL", spot: "movie", url: "/downloads/media/intro.wmv" },
+    // outerHTML writes the src's "&" as "&amp;": the component decodes it.
+    { name: "a media element whose src holds \"&\" hands over the URL with \"&\"", spot: "trailer",
+      url: "/downloads/media/trailer.wmv?from=5&to=9" },
+  ];
 
-  test("a media element whose src holds \"&\" hands over the URL with \"&\"", async () => {
-    await RestOnPlainText();
-    const pointer = h.Centre(Spot(kPage, "trailer"));
-    await h.MoveTo(pointer);
-    const shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
-    assert.ok(shown, "no bar for the trailer");
-    assert.deepEqual({ x: shown.x, y: shown.y }, Plus(pointer, kMediaOffset));
-    const handOff = await ClickBarAndReadHandOff(shown);
-    assert.deepEqual(
-      handOff.map((e) => (e.name === "QueueTask" ? [e.name, e.url, e.comment, e.page] : [e.name, e.commit])),
-      [["QueueTask", site.Url("/downloads/media/trailer.wmv?from=5&to=9"), "", site.Url(kPage)], ["CommitBatch", "0"]],
-    );
-  });
+  for (const row of media) {
+    test(row.name, async () => {
+      await RestOnPlainText();
+      const pointer = h.Centre(Spot(kPage, row.spot));
+      await h.MoveTo(pointer);
+      const shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
+      assert.ok(shown, "no bar for the " + row.spot);
+      assert.deepEqual({ x: shown.x, y: shown.y }, Plus(pointer, kMediaOffset));
+      const handOff = await ClickBarAndReadHandOff(shown);
+      assert.deepEqual(
+        handOff.map((e) => (e.name === "QueueTask" ? [e.name, e.url, e.comment, e.page] : [e.name, e.commit])),
+        [["QueueTask", site.Url(row.url), "", site.Url(kPage)], ["CommitBatch", "0"]],
+      );
+    });
+  }
 
   test("a key press takes the bar away, and the typed text reaches the page's field", async () => {
     await h.MoveTo(h.Centre(Spot(kPage, "field")));
