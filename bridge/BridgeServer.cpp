@@ -107,7 +107,7 @@ DWORD WINAPI ReadFrames(void* parameter) {
   while (true) {
     reader->slots.Take();
     std::unique_ptr<Frame> frame(new Frame(ReadFrame(source)));
-    if (TimingsOn()) frame->readAt = WallMs();
+    if (TimingsOn()) frame->readAt = WallClockMs();
     bool ended = frame->inputEnded;
     if (!PostMessageW(reader->window, kFrameMessage, 0, reinterpret_cast<LPARAM>(frame.get()))) break;
     frame.release();

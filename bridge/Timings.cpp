@@ -14,9 +14,6 @@ constexpr UINT kBarDelayMessage = WM_APP + 1;
 constexpr size_t kSenderTimesLimit = 1024;
 // Lines are kept and written when a frame that is no check was answered.
 constexpr size_t kKeptLimit = 64u << 10;
-constexpr double kEpochFileTimeMs = 11644473600000.0;  // 1601 to 1970
-
-using PreciseTime = void(WINAPI*)(LPFILETIME);
 
 struct FrameTimes {
   double read = 0, taken = 0, call = 0, called = 0;
@@ -27,7 +24,6 @@ struct FrameTimes {
 
 std::atomic<bool> on{false};  // read by the reading thread too
 FILE* file = nullptr;
-PreciseTime preciseTime = nullptr;
 HHOOK messageHook = nullptr;
 HHOOK sentHook = nullptr;
 HHOOK sentDoneHook = nullptr;
@@ -54,7 +50,7 @@ std::string Ms(double value) {
   return text;
 }
 
-void Event(const char* name) { Add(std::string("{\"event\":\"") + name + "\",\"at\":" + Ms(WallMs()) + "}"); }
+void Event(const char* name) { Add(std::string("{\"event\":\"") + name + "\",\"at\":" + Ms(WallClockMs()) + "}"); }
 
 // The sender's times stand in the line as a JSON string: printable ASCII but
 // quotes and backslashes, escaped; anything else leaves them out.
@@ -109,18 +105,6 @@ LRESULT CALLBACK OnSentDone(int code, WPARAM wParam, LPARAM lParam) {
 
 bool TimingsOn() { return on; }
 
-double WallMs() {
-  FILETIME now;
-  if (preciseTime)
-    preciseTime(&now);
-  else
-    GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = now.dwLowDateTime;
-  ticks.HighPart = now.dwHighDateTime;
-  return double(ticks.QuadPart) / 10000.0 - kEpochFileTimeMs;
-}
-
 bool StartTimings() {
   wchar_t path[MAX_PATH];
   DWORD n = GetEnvironmentVariableW(kTimingsVariable, path, MAX_PATH);
@@ -130,9 +114,6 @@ bool StartTimings() {
     fprintf(stderr, "KestrixBridge: the timing log cannot be opened\n");
     return false;
   }
-  // Windows 8 and later; the coarse clock otherwise.
-  preciseTime = reinterpret_cast<PreciseTime>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
   DWORD thread = GetCurrentThreadId();
   messageHook = SetWindowsHookExW(WH_GETMESSAGE, OnMessage, nullptr, thread);
   sentHook = SetWindowsHookExW(WH_CALLWNDPROC, OnSent, nullptr, thread);
@@ -159,7 +140,7 @@ void NoteFrameTaken(double readAt) {
   if (!on) return;
   frame = FrameTimes();
   frame.read = readAt;
-  frame.taken = WallMs();
+  frame.taken = WallClockMs();
 }
 
 void NoteRequestTiming(uint64_t id, const std::string& senderTimes) {
@@ -171,12 +152,12 @@ void NoteRequestTiming(uint64_t id, const std::string& senderTimes) {
 
 void NoteCall(bool done) {
   if (!on) return;
-  (done ? frame.called : frame.call) = WallMs();
+  (done ? frame.called : frame.call) = WallClockMs();
 }
 
 void NoteFrameAnswered() {
   if (!on) return;
-  double written = WallMs();
+  double written = WallClockMs();
   std::string line = "{\"id\":" + (frame.request ? std::to_string(frame.id) : std::string("null"));
   line += ",\"sender\":" + (frame.senderTimes.empty() ? std::string("null") : Quoted(frame.senderTimes));
   line += ",\"read\":" + Ms(frame.read) + ",\"taken\":" + Ms(frame.taken);

@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/WallClock.h"
+
 // Reads the variable and, when it names a file that opens, watches the bar's
 // window messages on the calling thread (the serving one). False when off.
 bool StartTimings();
 // Writes what is kept and closes the file.
 void StopTimings();
 bool TimingsOn();
-// Wall-clock milliseconds since 1970, with sub-millisecond resolution.
-double WallMs();
 
 // The steps of one frame, on the serving thread, in this order.
 void NoteFrameTaken(double readAt);

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/WallClock.h"
+
 namespace {
 
 const DWORD kGiveUpMs = 5000;
@@ -28,23 +30,6 @@ double Now() {
   LARGE_INTEGER count;
   QueryPerformanceCounter(&count);
   return double(count.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-using PreciseTime = void(WINAPI*)(LPFILETIME);
-
-// Milliseconds since 1970, as the bridge's timing log gives them.
-double WallMs() {
-  static PreciseTime precise = reinterpret_cast<PreciseTime>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
-  FILETIME now;
-  if (precise)
-    precise(&now);
-  else
-    GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = now.dwLowDateTime;
-  ticks.HighPart = now.dwHighDateTime;
-  return double(ticks.QuadPart) / 10000.0 - 11644473600000.0;
 }
 
 // Polls until the pixel is (or is not) the colour; milliseconds waited, or -1.
@@ -93,11 +78,11 @@ int main(int argc, char** argv) {
     }
     Sleep(400);
     double start = Now();
-    double movedAt = WallMs();
+    double movedAt = WallClockMs();
     SetCursorPos(link.x, link.y);
     double moveMs = Now() - start;
     double ms = WaitForPixel(screen, centre, colour, true, start);
-    double seenAt = WallMs();
+    double seenAt = WallClockMs();
     if (ms < 0) {
       printf("hover %d: no bar\n", i + 1);
       ++failures;
