@@ -12,6 +12,7 @@
 
 #include "bridge/BridgeServer.h"
 #include "bridge/ComponentTarget.h"
+#include "bridge/HostCheck.h"
 #include "bridge/HostRegistration.h"
 #include "bridge/Launch.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kExitRefused = 2;
 constexpr int kExitRegistrationFailed = 1;
+constexpr int kExitCheckFailed = 1;
 
 int ServeComponent() {
   // An apartment: the agent the component hands links to is an apartment server.
@@ -52,6 +54,30 @@ int Register(bool add) {
   return ok ? 0 : kExitRegistrationFailed;
 }
 
+// UTF-8 text on standard output: as UTF-16 to a console, as UTF-8 bytes to a
+// pipe or a file, which a support request takes as it is.
+void PrintCheckReport(const std::string& utf8) {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  std::wstring wide;
+  if (GetConsoleMode(output, &mode) && Utf8ToUtf16(utf8, &wide)) {
+    DWORD wrote = 0;
+    WriteConsoleW(output, wide.c_str(), DWORD(wide.size()), &wrote, nullptr);
+    return;
+  }
+  fwrite(utf8.data(), 1, utf8.size(), stdout);
+  fflush(stdout);
+}
+
+// One line a finding on standard output; 0 only when every one holds.
+int Check() {
+  HRESULT com = CoInitialize(nullptr);
+  std::vector<HostFinding> findings = CheckHost(nullptr);
+  if (SUCCEEDED(com)) CoUninitialize();
+  PrintCheckReport(CheckReport(findings));
+  return AllHold(findings) ? 0 : kExitCheckFailed;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -69,6 +95,8 @@ int wmain(int argc, wchar_t** argv) {
       return Register(true);
     case LaunchMode::kUnregister:
       return Register(false);
+    case LaunchMode::kCheck:
+      return Check();
     case LaunchMode::kRefuse:
       break;
   }

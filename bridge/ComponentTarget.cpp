@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bridge/HostCheck.h"
 #include "host/ProgramFolder.h"
 
 namespace {
@@ -122,4 +123,9 @@ bool ComponentTarget::AddTasks(const std::string& taskList, bool commit, std::st
   std::wstring flag = commit ? L"1" : L"0";
   component->AddTasks(HostString(wide), HostString(flag));
   return true;
+}
+
+std::vector<HostFinding> ComponentTarget::Status() {
+  ComponentState state{component != nullptr, loadError};
+  return CheckHost(&state);
 }

@@ -34,6 +34,7 @@ public:
   bool HideFloatBar(std::string* error) override;
   bool ToComponentText(const std::string& utf8, std::string* text) override;
   bool AddTasks(const std::string& taskList, bool commit, std::string* error) override;
+  std::vector<HostFinding> Status() override;
 
 private:
   bool Available(std::string* error) const;

@@ -7,10 +7,12 @@
 //   {"op":"hide","id":2}
 //   {"op":"addTasks","id":3,"page":"<referring page>",
 //    "links":[{"url":"http://site/a.zip","comment":"link text"}, ...],"commit":false}
+//   {"op":"status","id":4}
 //
 // - "op" names the operation: check → CheckElement(page, markup), hide →
 //   HideFloatBar(), addTasks → AddTasks with a task list of page and links,
-//   committed when "commit" is true.
+//   committed when "commit" is true; status → nothing of the component: what
+//   KestrixBridge.exe --check finds, as JSON (below).
 // - "id" may be left out; when given it is an integer from 0 to 2^53 - 1
 //   (kRequestIdLimit, what JavaScript holds exactly) and the answer carries it.
 // - page, markup, url and comment are strings; page and markup must not be
@@ -25,7 +27,29 @@
 //   {"id":3,"ok":true,"queued":2,"leftOut":1}
 //   {"id":null,"ok":false,"error":"message is not JSON"}
 //
+//   {"id":4,"ok":true,"ready":false,"findings":[
+//     {"name":"host.firefox","ok":true,"text":"...","fix":""},
+//     {"name":"install","ok":false,"text":"...","fix":"install the Kestrix download manager"}, ...]}
+//
 // "id" is null when the message gave none or none that could be read.
+// status: "ready" is true exactly when every finding's "ok" is; "findings"
+// come in this order, each name once, and a name not listed here may be
+// added later (ignore it). "text" says what was found (paths included, cut to
+// fit the answer's 64 KiB), "fix" what to do, "" when ok:
+//   host.firefox, host.chrome, host.chromium, host.edge, host.brave, host.opera
+//                      the browser's registry key names a manifest that exists, is
+//                      for this host, points to this program and admits our extension
+//                      (host.chrome is Vivaldi's too: it reads Chrome's key)
+//   library.component  KestrixComponent.dll beside the program, loadable
+//   library.xpcom      KestrixXpcom.dll beside the program, loadable
+//   component          the component created (status: the one serving this session)
+//   install            the download manager's install directory found, Kestrix.exe in it
+//   settings           its float bar settings read (UserConfig.ini: Show, Delay)
+//   siteRules          the site rules file found and read (text: rules and lint findings)
+//   agent              "KestrixAgent.Agent" registered and creatable
+// The extension tells "download manager not found" by install (or agent) not
+// ok; "host not registered" it learns from the browser, which then cannot start
+// the host at all.
 // addTasks: "queued" links went into the list handed to AddTasks; "leftOut"
 // links were left out because a task list cannot carry them exactly as
 // given: an empty URL, or a URL or comment that cannot be converted to the
@@ -61,7 +85,7 @@ constexpr uint64_t kRequestIdLimit = (uint64_t(1) << 53) - 1;
 // than this is refused: one of nothing but brackets holds no more state.
 constexpr int kMessageDepthLimit = 64;
 
-enum class Operation { kCheck, kHide, kAddTasks };
+enum class Operation { kCheck, kHide, kAddTasks, kStatus };
 
 struct RequestId {
   bool present = false;

@@ -61,6 +61,8 @@ static std::string Carry(const DecodedRequest& decoded, BridgeTarget& target) {
       return OkAnswer(decoded.id);
     case Operation::kAddTasks:
       return AddTasks(decoded.id, request, target);
+    case Operation::kStatus:
+      return StatusAnswer(decoded.id, target.Status());
   }
   return ErrorAnswer(decoded.id, "unknown op");
 }

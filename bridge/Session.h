@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/Framing.h"
+#include "bridge/HostFinding.h"
 
 class BridgeTarget {
 public:
@@ -18,6 +19,8 @@ public:
   virtual bool ToComponentText(const std::string& utf8, std::string* text) = 0;
   // A task list of such bytes for AddTasks.
   virtual bool AddTasks(const std::string& taskList, bool commit, std::string* error) = 0;
+  // What --check finds, for the status message.
+  virtual std::vector<HostFinding> Status() = 0;
 
 protected:
   ~BridgeTarget() = default;

@@ -15,6 +15,7 @@
 
 #include "bridge/Answer.h"
 #include "bridge/Framing.h"
+#include "bridge/HostFinding.h"
 #include "bridge/JsonReader.h"
 #include "bridge/Request.h"
 #include "bridge/Session.h"
@@ -65,7 +66,12 @@ public:
     lists.push_back(taskList);
     return Call(taskList.rfind("fail#@$@#", 0) == 0 ? "fail" : "", error);
   }
+  std::vector<HostFinding> Status() override {
+    ++statusCalls;
+    return {{"install", false, "none", "install it"}};
+  }
   int calls = 0;
+  int statusCalls = 0;
   std::vector<std::string> lists;
 
 private:
@@ -93,7 +99,7 @@ static int PairsOf(const std::string& list) {
 }
 
 // An answer read strictly as the one JSON object it may be, field by field:
-//   {"id":N|null,"ok":true|false[,"queued":N,"leftOut":N][,"error":"..."]}
+//   {"id":N|null,"ok":true|false[,"queued":N,"leftOut":N][,"error":"..."][,"ready":false,"findings":[...]]}
 // without building a document, which costs more than the session itself.
 struct AnswerSeen {
   bool idPresent = false;
@@ -103,6 +109,7 @@ struct AnswerSeen {
   uint64_t queued = 0, leftOut = 0;
   bool error = false;
   size_t errorCharacters = 0;
+  bool status = false;
 };
 
 class AnswerReader {
@@ -122,6 +129,11 @@ public:
     } else if (Take(",\"error\":")) {
       seen->error = true;
       if (!String(&seen->errorCharacters)) return false;
+    } else if (Take(",\"ready\":false,\"findings\":")) {
+      // The one finding CountingTarget gives.
+      seen->status = true;
+      return Take("[{\"name\":\"install\",\"ok\":false,\"text\":\"none\",\"fix\":\"install it\"}]}") &&
+             at == end;
     }
     return Take("}") && at == end;
   }
@@ -255,6 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(frames <= int(streamSize / kFrameHeaderSize) + 1);
     Frame frame = ReadFrame(source);
     int callsBefore = target.calls;
+    int statusCallsBefore = target.statusCalls;
     size_t listsBefore = target.lists.size();
     std::string answer = AnswerFrame(frame, target);
     if (frame.status == FrameStatus::kEnd) {
@@ -264,6 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!answer.empty() && answer.size() <= kAnswerLimit);
     AnswerSeen seen;
     Check(AnswerReader(answer).Read(&seen));
+    Check(seen.status == (target.statusCalls > statusCallsBefore));
+    Check(!seen.status || (seen.ok && target.calls == callsBefore));
     bool ok = seen.ok;
     Check(target.calls - callsBefore <= 1);
     Check(ok != seen.error && (ok || seen.errorCharacters > 0));
