@@ -103,7 +103,8 @@ HostFinding CheckHostKey(const HostKey& key, const std::wstring& program) {
   std::string named = where + " names " + Utf8(manifestPath);
   std::string text;
   if (!IsFile(manifestPath)) return Fail(key.name, named + ", which does not exist", kFixRegister);
-  if (!ReadSmallFile(manifestPath, &text)) return Fail(key.name, named + ", which cannot be read", kFixRegister);
+  if (!ReadSmallFile(manifestPath, &text))
+    return Fail(key.name, named + ", which cannot be read", kFixRegister);
   ManifestReading reading = ReadHostManifest(text, key.family);
   if (!reading.fault.empty()) return Fail(key.name, named + ", which " + reading.fault, kFixRegister);
   std::wstring written;
@@ -126,7 +127,8 @@ HostFinding CheckLibrary(const char* name, const std::wstring& program, const ch
   std::string fix = std::string(kFixReinstallHelper) + " (" + file + " belongs beside KestrixBridge.exe)";
   if (!IsFile(path)) return Fail(name, text + " is missing", fix);
   HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!library) return Fail(name, text + " cannot be loaded (error " + std::to_string(GetLastError()) + ")", fix);
+  if (!library)
+    return Fail(name, text + " cannot be loaded (error " + std::to_string(GetLastError()) + ")", fix);
   FreeLibrary(library);
   return Ok(name, text + " loads");
 }
@@ -149,12 +151,14 @@ HostFinding CheckComponent(const ComponentState* serving) {
 void CheckInstall(std::vector<HostFinding>* findings) {
   char installDir[kInstallDirSize];
   if (!ReadInstallDirectoryText(installDir, SystemCodePage())) {
-    findings->push_back(Fail("install",
-                             "the download manager: no install directory in "
-                             "HKEY_LOCAL_MACHINE\\SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_backwnd, Path",
-                             kFixInstallManager));
+    findings->push_back(
+        Fail("install",
+             "the download manager: no install directory in "
+             "HKEY_LOCAL_MACHINE\\SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_backwnd, Path",
+             kFixInstallManager));
     findings->push_back(Fail("settings", "the settings: not read, no install directory", kFixInstallManager));
-    findings->push_back(Fail("siteRules", "the site rules: not read, no install directory", kFixInstallManager));
+    findings->push_back(
+        Fail("siteRules", "the site rules: not read, no install directory", kFixInstallManager));
     return;
   }
   FloatBarSettings settings = ReadFloatBarSettings(installDir);
@@ -165,11 +169,12 @@ void CheckInstall(std::vector<HostFinding>* findings) {
     findings->push_back(Ok("install", directory + ", with Kestrix.exe"));
   std::string shown = "Show=" + std::to_string(settings.show) + ", Delay=" + std::to_string(settings.delayMs);
   if (!settings.haveSettingsFile)
-    findings->push_back(Fail("settings", "the settings: " + Utf8FromAnsi(settings.settingsPath) + " is missing",
+    findings->push_back(Fail("settings",
+                             "the settings: " + Utf8FromAnsi(settings.settingsPath) + " is missing",
                              kFixRepairManager));
   else
-    findings->push_back(Ok("settings", "the settings: " + shown +
-                                           (settings.show ? "" : " (the button is switched off)")));
+    findings->push_back(
+        Ok("settings", "the settings: " + shown + (settings.show ? "" : " (the button is switched off)")));
 
   char rulesPath[kPathSize];
   if (!ReadSiteRulesPath(rulesPath)) {
@@ -184,11 +189,12 @@ void CheckInstall(std::vector<HostFinding>* findings) {
   ClearSiteRules(set);
   std::vector<SiteRuleFinding> lint;
   if (!read || !LintSiteRulesFile(rulesPath, &lint)) {
-    findings->push_back(Fail("siteRules", rules + " cannot be read (no link is offered without them)",
-                             kFixRepairManager));
+    findings->push_back(
+        Fail("siteRules", rules + " cannot be read (no link is offered without them)", kFixRepairManager));
     return;
   }
-  findings->push_back(Ok("siteRules", rules + ", " + std::to_string(count) + (count == 1 ? " rule, " : " rules, ") +
+  findings->push_back(Ok("siteRules", rules + ", " + std::to_string(count) +
+                                          (count == 1 ? " rule, " : " rules, ") +
                                           std::to_string(lint.size()) +
                                           (lint.size() == 1 ? " lint finding" : " lint findings")));
 }
@@ -201,7 +207,8 @@ HostFinding CheckAgent() {
   IUnknown* agent = nullptr;
   HRESULT hr = CoCreateInstance(agentClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                                 reinterpret_cast<void**>(&agent));
-  if (FAILED(hr) || !agent) return Fail("agent", name + " cannot be created (" + Hex(hr) + ")", kFixRepairManager);
+  if (FAILED(hr) || !agent)
+    return Fail("agent", name + " cannot be created (" + Hex(hr) + ")", kFixRepairManager);
   agent->Release();
   return Ok("agent", name + " was created and released");
 }

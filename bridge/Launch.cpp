@@ -3,7 +3,8 @@
 #include "bridge/HostManifest.h"
 
 static const char kUsage[] =
-    "usage: KestrixBridge.exe [--register | --unregister | --check]; browsers start it with their own arguments";
+    "usage: KestrixBridge.exe [--register | --unregister | --check]; browsers start it with their own "
+    "arguments";
 
 static bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 

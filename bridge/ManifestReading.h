@@ -12,9 +12,9 @@ struct ManifestReading {
   // Empty when the manifest is one of ours as far as its text tells; else
   // what is wrong, to follow "the manifest ...": "is not JSON", ...
   std::string fault;
-  std::string hostPath;      // "path", UTF-8 as written
-  bool admitsOurs = false;   // lists our extension (one of our origins)
-  std::string admitted;      // what it lists, for the report
+  std::string hostPath;     // "path", UTF-8 as written
+  bool admitsOurs = false;  // lists our extension (one of our origins)
+  std::string admitted;     // what it lists, for the report
 };
 
 ManifestReading ReadHostManifest(const std::string& text, ManifestFamily family);

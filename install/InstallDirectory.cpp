@@ -63,11 +63,13 @@ FloatBarSettings ReadFloatBarSettings(const char* installDir) {
 
   settings.show = kDefaultShow;
   if (haveSettings && settings.haveExecutable)
-    settings.show = int32_t(GetPrivateProfileIntA(kFloatBarSection, "Show", kDefaultShow, settings.settingsPath));
+    settings.show =
+        int32_t(GetPrivateProfileIntA(kFloatBarSection, "Show", kDefaultShow, settings.settingsPath));
 
   settings.delayMs = kDefaultDelayMs;
   if (haveSettings)
-    settings.delayMs = GetPrivateProfileIntA(kFloatBarSection, "Delay", kDefaultDelayMs, settings.settingsPath);
+    settings.delayMs =
+        GetPrivateProfileIntA(kFloatBarSection, "Delay", kDefaultDelayMs, settings.settingsPath);
   return settings;
 }
 

@@ -583,7 +583,8 @@ TEST(ChromiumExtensionId, IsTheOneThePublicKeyOfTheExtensionGives) {
 }
 
 TEST(ChromiumHostManifestText, AdmitsEveryOriginOfTheList) {
-  nlohmann::json manifest = nlohmann::json::parse(ChromiumHostManifestText("KestrixBridge.exe"), nullptr, false);
+  nlohmann::json manifest =
+      nlohmann::json::parse(ChromiumHostManifestText("KestrixBridge.exe"), nullptr, false);
   ASSERT_TRUE(manifest.is_object());
   EXPECT_EQ(manifest["allowed_origins"], nlohmann::json(ChromiumOrigins()));
   EXPECT_EQ(ChromiumOrigins().front(), ChromiumOrigin()) << "the development id comes first";
@@ -605,8 +606,8 @@ TEST(ReadHostManifest, TellsWhatAManifestFoundThroughAKeySays) {
       {"Firefox's read as Chromium's", HostManifestText("K.exe"), ManifestFamily::kChromium, "", false},
       {"not JSON", "{\"name\":", ManifestFamily::kChromium, "is not JSON", false},
       {"an array", "[]", ManifestFamily::kChromium, "is not a JSON object", false},
-      {"another host", R"({"name":"org.example.tool","type":"stdio","path":"t.exe"})", ManifestFamily::kFirefox,
-       "is not for the host net.kestrix.bridge", false},
+      {"another host", R"({"name":"org.example.tool","type":"stdio","path":"t.exe"})",
+       ManifestFamily::kFirefox, "is not for the host net.kestrix.bridge", false},
       {"not stdio", R"({"name":"net.kestrix.bridge","path":"K.exe"})", ManifestFamily::kFirefox,
        "is not of type stdio", false},
       {"no path", R"({"name":"net.kestrix.bridge","type":"stdio","path":""})", ManifestFamily::kFirefox,

@@ -712,8 +712,9 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 
 // Every finding's name, in the order --check and status give them.
 const std::vector<std::string> kFindingNames = {
-    "host.firefox", "host.chrome", "host.chromium", "host.edge", "host.brave", "host.opera", "library.component",
-    "library.xpcom", "component", "install", "settings", "siteRules", "agent"};
+    "host.firefox", "host.chrome",       "host.chromium", "host.edge", "host.brave",
+    "host.opera",   "library.component", "library.xpcom", "component", "install",
+    "settings",     "siteRules",         "agent"};
 
 // A manifest of our host in a folder of its own, with what a test gives it.
 class ManifestElsewhere {
@@ -771,8 +772,10 @@ TEST_F(BridgeCheckTest, InAGoodPrefixEveryLineIsOk) {
   EXPECT_EQ(Check(Program(), &lines), 0);
   ASSERT_EQ(lines.size(), kFindingNames.size());
   for (const std::string& line : lines) EXPECT_TRUE(StartsWith(line, "ok    ")) << line;
-  EXPECT_TRUE(StartsWith(lines[0], "ok    Firefox: HKEY_CURRENT_USER\\Software\\Mozilla\\NativeMessagingHosts\\"
-                                   "net.kestrix.bridge names " + ProgramFolder() + kHostManifestFile))
+  EXPECT_TRUE(StartsWith(lines[0],
+                         "ok    Firefox: HKEY_CURRENT_USER\\Software\\Mozilla\\NativeMessagingHosts\\"
+                         "net.kestrix.bridge names " +
+                             ProgramFolder() + kHostManifestFile))
       << lines[0];
   EXPECT_NE(lines[11].find(", 1 rule, 0 lint findings"), std::string::npos) << lines[11];
   // The agent was made and let go, and given nothing.
@@ -798,8 +801,10 @@ TEST_F(BridgeCheckTest, EachFaultHasItsOwnLineAndANonZeroExit) {
        {},
        [] { RegDeleteKeyA(HKEY_CURRENT_USER, kOperaHostKey); },
        [] {},
-       {{"FAIL  Opera: HKEY_CURRENT_USER\\Software\\Opera Software\\NativeMessagingHosts\\net.kestrix.bridge is "
-         "missing" + register_,
+       {{"FAIL  Opera: HKEY_CURRENT_USER\\Software\\Opera Software\\NativeMessagingHosts\\net.kestrix.bridge "
+         "is "
+         "missing" +
+             register_,
          ""}}},
       {"a manifest naming another program",
        {},
@@ -808,7 +813,8 @@ TEST_F(BridgeCheckTest, EachFaultHasItsOwnLineAndANonZeroExit) {
          SetHostKeyValue(kChromeHostKey, Wide(elsewhere->path));
        },
        [] {},
-       {{"FAIL  Chrome and Vivaldi: HKEY_CURRENT_USER\\Software\\Google\\Chrome\\", ", for another program, "}}},
+       {{"FAIL  Chrome and Vivaldi: HKEY_CURRENT_USER\\Software\\Google\\Chrome\\",
+         ", for another program, "}}},
       {"a foreign extension id only",
        {},
        [&] {
