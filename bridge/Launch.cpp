@@ -8,6 +8,13 @@ static const char kUsage[] =
 
 static bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// Our origins, ", " between them.
+static std::string OriginList() {
+  std::string list;
+  for (const std::string& origin : ChromiumOrigins()) list += (list.empty() ? "" : ", ") + origin;
+  return list;
+}
+
 static Launch Refuse(std::string reason) { return Launch{LaunchMode::kRefuse, std::move(reason)}; }
 
 Launch ReadArguments(const std::vector<std::string>& arguments) {
@@ -19,8 +26,8 @@ Launch ReadArguments(const std::vector<std::string>& arguments) {
   // Chromium passes the caller's origin and, on Windows, the window that asked.
   if (StartsWith(first, "chrome-extension://")) {
     if (!IsOurChromiumOrigin(first))
-      return Refuse("refused: started by Chromium for " + first.substr(0, 200) + "; only " +
-                    ChromiumOrigin() + " (or a store's id of our extension) may use this host");
+      return Refuse("refused: started by Chromium for " + first.substr(0, 200) + "; only " + OriginList() +
+                    " may use this host");
     if (arguments.size() == 1) return Launch{LaunchMode::kServe, ""};
     if (arguments.size() == 2 && StartsWith(arguments[1], "--parent-window="))
       return Launch{LaunchMode::kServe, ""};

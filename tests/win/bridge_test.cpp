@@ -524,11 +524,26 @@ TEST_F(BridgeTest, WithoutItsFilesTheBridgeAnswersEveryMessageWithWhy) {
       std::string answer = one.ReadAnswer();
       EXPECT_EQ(answer.rfind(std::string(R"({"id":1,"ok":false,"error":")") + row.error, 0), 0u) << answer;
     }
+    // status still answers, and says why.
+    ASSERT_TRUE(one.SendRequest(R"({"op":"status","id":2})"));
+    nlohmann::json status = nlohmann::json::parse(one.ReadAnswer(), nullptr, false);
+    ASSERT_TRUE(status.is_object());
+    EXPECT_EQ(status["ok"], true);
+    EXPECT_EQ(status["ready"], false);
+    bool componentSeen = false;
+    for (const nlohmann::json& finding : status["findings"]) {
+      if (finding["name"] != "component") continue;
+      componentSeen = true;
+      EXPECT_EQ(finding["ok"], false);
+      EXPECT_NE(finding["text"].get<std::string>().find(row.error), std::string::npos) << finding.dump();
+    }
+    EXPECT_TRUE(componentSeen) << status.dump();
     one.CloseInput();
     EXPECT_EQ(one.WaitForExit(), 0);
     EXPECT_NE(one.ErrorOutput().find(row.error), std::string::npos) << one.ErrorOutput();
   }
-  EXPECT_EQ(Journal(), "");
+  // Only status's look at the agent, each made and released.
+  EXPECT_EQ(Journal(), "Create\nRelease\nCreate\nRelease\n");
 }
 
 TEST(BridgeText, Utf8BecomesUtf16OnlyWhenItIsUtf8) {
