@@ -6,9 +6,11 @@ import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, existsSync } from "node:fs";
 import { join, relative } from "node:path";
 import { tmpdir } from "node:os";
-import { BuildExtension, ChromiumPublicKey, ChromiumExtensionId, kExtensionSource } from "../../tools/browser/build-ext.mjs";
+import { buildExtension, chromiumPublicKey, chromiumExtensionId, kExtensionSource } from "../../tools/browser/build-ext.mjs";
 
-let scratch, firefox, chromium;
+let scratch;
+let firefox;
+let chromium;
 
 function Files(folder) {
   const found = [];
@@ -43,8 +45,8 @@ function NamedFiles(manifest) {
 
 before(() => {
   scratch = mkdtempSync(join(tmpdir(), "kestrix-ext-"));
-  firefox = BuildExtension("firefox", join(scratch, "firefox"));
-  chromium = BuildExtension("chromium", join(scratch, "chromium"));
+  firefox = buildExtension("firefox", join(scratch, "firefox"));
+  chromium = buildExtension("chromium", join(scratch, "chromium"));
 });
 
 after(() => rmSync(scratch, { recursive: true, force: true }));
@@ -58,25 +60,34 @@ test("Firefox's build is ext/ as it stands, without Chromium's own folder", () =
 });
 
 test("Chromium's manifest is Firefox's with a service worker, an action and the key", () => {
-  const ff = Manifest(firefox), cr = Manifest(chromium);
+  const ff = Manifest(firefox);
+  const cr = Manifest(chromium);
   assert.equal(cr.manifest_version, 3);
-  assert.deepEqual(cr.background, { service_worker: "worker.js" });
+  assert.deepEqual(cr.background, { service_worker: "background/main.js", type: "module" });
   assert.equal(cr.browser_specific_settings, undefined, "Firefox's id is no key of Chromium's");
   assert.equal(cr.browser_action, undefined);
   assert.equal(cr.action.default_title, ff.browser_action.default_title);
   assert.deepEqual(cr.action.default_icon, ff.browser_action.default_icon);
-  assert.equal(cr.key, ChromiumPublicKey());
-  for (const key of ["name", "version", "description", "permissions", "content_scripts", "icons"])
+  assert.equal(cr.key, chromiumPublicKey());
+  for (const key of ["name", "version", "description", "default_locale", "permissions", "content_scripts", "icons"])
     assert.deepEqual(cr[key], ff[key], key);
-  assert.match(ChromiumExtensionId(), /^[a-p]{32}$/);
+  assert.match(chromiumExtensionId(), /^[a-p]{32}$/);
 });
 
-test("Chromium's service worker loads Firefox's background scripts, in the same order", () => {
-  const worker = readFileSync(join(chromium, "worker.js"), "utf8");
-  const call = /importScripts\(([^)]*)\)/.exec(worker);
-  assert.ok(call, "worker.js calls importScripts");
-  const scripts = [...call[1].matchAll(/"([^"]+)"/g)].map((match) => match[1]);
-  assert.deepEqual(scripts, Manifest(firefox).background.scripts);
+test("both backgrounds start the same module, and every text a manifest names is in English", () => {
+  const ff = Manifest(firefox);
+  const cr = Manifest(chromium);
+  assert.equal(ff.background.type, "module");
+  assert.deepEqual(ff.background.scripts, [cr.background.service_worker]);
+  const english = join("_locales", ff.default_locale, "messages.json");
+  assert.ok(readFileSync(join(chromium, english)).equals(readFileSync(join(firefox, english))), "Chromium's texts");
+  const messages = JSON.parse(readFileSync(join(firefox, english), "utf8"));
+  for (const manifest of [ff, cr]) {
+    for (const value of [manifest.name, manifest.description]) {
+      const name = /^__MSG_(\w+)__$/.exec(value)?.[1];
+      assert.ok(name && messages[name]?.message, manifest.manifest_version + ": " + value);
+    }
+  }
 });
 
 test("every file a manifest names is in its build", () => {
@@ -90,8 +101,8 @@ test("every file a manifest names is in its build", () => {
 test("a folder that is no extension build is not replaced", () => {
   const other = mkdtempSync(join(tmpdir(), "kestrix-other-"));
   try {
-    BuildExtension("firefox", join(other, "x"));
-    assert.throws(() => BuildExtension("chromium", other), /not replaced/);
+    buildExtension("firefox", join(other, "x"));
+    assert.throws(() => buildExtension("chromium", other), /not replaced/);
     assert.ok(existsSync(join(other, "x", "manifest.json")));
   } finally {
     rmSync(other, { recursive: true, force: true });

@@ -24,7 +24,10 @@ const kIdleWorkerMs = 30 * 1000;
 // name says which one the calling test file is for.
 export function RealBrowserCases(name) {
   assert.equal(h.kBrowser, name, "this run was prepared for " + h.kBrowser);
-  let site, browser, bar, baseline;
+  let site;
+  let browser;
+  let bar;
+  let baseline;
 
   function Spot(path, name) {
     const report = site.Report(path);

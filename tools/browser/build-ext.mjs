@@ -1,10 +1,10 @@
 // The extension for one browser, from the one source in ext/. Firefox's is
-// ext/ as it stands (its manifest is ext/manifest.json). Chromium's takes the
-// same scripts and icons, adds what is in ext/chromium/ (the service worker
-// that loads the background scripts), and its manifest is Firefox's with
-// ext/chromium/manifest-patch.json applied as a JSON merge patch (RFC 7396:
-// null removes a key, objects merge, anything else replaces) and the public
-// key of ext/chromium/key.b64 as "key", which fixes the extension's id.
+// ext/ as it stands, without ext/chromium/ (its manifest is ext/manifest.json).
+// Chromium's takes the same scripts, texts and icons, and its manifest is
+// Firefox's with ext/chromium/manifest-patch.json applied as a JSON merge
+// patch (RFC 7396: null removes a key, objects merge, anything else replaces)
+// and the public key of ext/chromium/key.b64 as "key", which fixes the
+// extension's id.
 // usage: node tools/browser/build-ext.mjs firefox|chromium OUTDIR
 import { createHash } from "node:crypto";
 import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -18,22 +18,22 @@ export const kBrowsers = ["firefox", "chromium"];
 const kBrowserFolders = new Set(["chromium"]);
 const kChromiumFolder = join(kExtensionSource, "chromium");
 
-function MergePatch(target, patch) {
+function mergePatch(target, patch) {
   if (patch === null || typeof patch !== "object" || Array.isArray(patch)) return patch;
   const result = target !== null && typeof target === "object" && !Array.isArray(target) ? { ...target } : {};
   for (const [key, value] of Object.entries(patch)) {
     if (value === null) delete result[key];
-    else result[key] = MergePatch(result[key], value);
+    else result[key] = mergePatch(result[key], value);
   }
   return result;
 }
 
-function ReadJson(file) {
+function readJson(file) {
   return JSON.parse(readFileSync(file, "utf8"));
 }
 
 // The base64 DER of the public key, as Chromium's manifest takes it.
-export function ChromiumPublicKey() {
+export function chromiumPublicKey() {
   const key = readFileSync(join(kChromiumFolder, "key.b64"), "ascii").trim();
   if (!/^[A-Za-z0-9+/]+={0,2}$/.test(key)) throw new Error("ext/chromium/key.b64 is not one line of base64");
   return key;
@@ -41,22 +41,22 @@ export function ChromiumPublicKey() {
 
 // Chromium's id for the key: the first 32 hex digits of the SHA-256 of the
 // DER, each digit 0-f written as a-p.
-export function ChromiumExtensionId() {
-  const digest = createHash("sha256").update(Buffer.from(ChromiumPublicKey(), "base64")).digest("hex");
+export function chromiumExtensionId() {
+  const digest = createHash("sha256").update(Buffer.from(chromiumPublicKey(), "base64")).digest("hex");
   return [...digest.slice(0, 32)].map((digit) => String.fromCharCode(97 + parseInt(digit, 16))).join("");
 }
 
-export function ExtensionManifest(browser) {
-  const firefox = ReadJson(join(kExtensionSource, "manifest.json"));
+export function extensionManifest(browser) {
+  const firefox = readJson(join(kExtensionSource, "manifest.json"));
   if (browser === "firefox") return firefox;
-  const chromium = MergePatch(firefox, ReadJson(join(kChromiumFolder, "manifest-patch.json")));
-  chromium.key = ChromiumPublicKey();
+  const chromium = mergePatch(firefox, readJson(join(kChromiumFolder, "manifest-patch.json")));
+  chromium.key = chromiumPublicKey();
   return chromium;
 }
 
 // Writes the extension for browser into outDir, which is made afresh; a
 // folder there already must be an extension build (it has a manifest).
-export function BuildExtension(browser, outDir) {
+export function buildExtension(browser, outDir) {
   if (!kBrowsers.includes(browser)) throw new Error("no such browser: " + browser + " (" + kBrowsers.join(", ") + ")");
   const out = resolve(outDir);
   if (existsSync(out) && readdirSync(out).length && !existsSync(join(out, "manifest.json")))
@@ -68,11 +68,8 @@ export function BuildExtension(browser, outDir) {
     if (entry.name === "manifest.json" && browser !== "firefox") continue;
     cpSync(join(kExtensionSource, entry.name), join(out, entry.name), { recursive: true });
   }
-  if (browser === "chromium")
-    for (const entry of readdirSync(kChromiumFolder))
-      if (entry.endsWith(".js")) cpSync(join(kChromiumFolder, entry), join(out, entry));
   if (browser !== "firefox")
-    writeFileSync(join(out, "manifest.json"), JSON.stringify(ExtensionManifest(browser), null, 2) + "\n");
+    writeFileSync(join(out, "manifest.json"), JSON.stringify(extensionManifest(browser), null, 2) + "\n");
   return out;
 }
 
@@ -83,9 +80,9 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
     process.exit(2);
   }
   try {
-    const out = BuildExtension(browser, outDir);
+    const out = buildExtension(browser, outDir);
     console.log("build-ext: " + browser + " extension in " + out +
-      (browser === "chromium" ? " (id " + ChromiumExtensionId() + ")" : ""));
+      (browser === "chromium" ? " (id " + chromiumExtensionId() + ")" : ""));
   } catch (error) {
     console.error("build-ext: " + error.message);
     process.exit(1);

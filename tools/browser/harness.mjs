@@ -58,7 +58,9 @@ export async function StartSite() {
           const previous = reports.get(report.path) ?? {};
           reports.set(report.path, Object.assign(previous, report));
           for (const wake of waiters) wake();
-        } catch (error) {}
+        } catch {
+          // Not a report: nothing to keep.
+        }
         response.writeHead(204).end();
       });
       return;
@@ -129,8 +131,13 @@ export async function Screenshot() {
 // map, then rows of pixels (ZPixmap of 24 or 32 bits a pixel).
 export function ParseXwd(bytes) {
   const field = (i) => bytes.readUInt32BE(i * 4);
-  const headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
-  const bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  const headerSize = field(0);
+  const width = field(4);
+  const height = field(5);
+  const byteOrder = field(7);
+  const bitsPerPixel = field(11);
+  const bytesPerLine = field(12);
+  const colours = field(19);
   const masks = [field(14), field(15), field(16)];
   if (field(2) !== 2 || (bitsPerPixel !== 24 && bitsPerPixel !== 32))
     throw new Error("xwd: unexpected pixel format " + [field(2), bitsPerPixel].join(","));
@@ -154,9 +161,12 @@ export function ParseXwd(bytes) {
 // A 24-bit BMP file (as the sample install's bars are) as 0xRRGGBB pixels.
 export function ReadBmp(file) {
   const bytes = readFileSync(file);
-  const offset = bytes.readUInt32LE(10), width = bytes.readInt32LE(18), rawHeight = bytes.readInt32LE(22);
+  const offset = bytes.readUInt32LE(10);
+  const width = bytes.readInt32LE(18);
+  const rawHeight = bytes.readInt32LE(22);
   if (bytes.readUInt16LE(28) !== 24) throw new Error(file + ": not a 24-bit bitmap");
-  const height = Math.abs(rawHeight), stride = (width * 3 + 3) & ~3;
+  const height = Math.abs(rawHeight);
+  const stride = (width * 3 + 3) & ~3;
   const pixels = new Uint32Array(width * height);
   for (let y = 0; y < height; ++y) {
     const row = rawHeight > 0 ? height - 1 - y : y;
@@ -336,7 +346,9 @@ export function ProcessesNaming(text) {
     try {
       const command = readFileSync("/proc/" + entry + "/cmdline", "utf8").replace(/\0/g, " ");
       if (command.includes(text)) found.push({ pid: Number(entry), command: command.trim() });
-    } catch (error) {}
+    } catch {
+      // The process ended meanwhile.
+    }
   }
   return found;
 }
@@ -352,7 +364,9 @@ export function WineProcesses(prefix) {
       if (!environ.includes("WINEPREFIX=" + prefix)) continue;
       const command = readFileSync("/proc/" + entry + "/cmdline", "utf8").replace(/\0/g, " ").trim();
       found.push({ pid: Number(entry), command, exe: SafeReadlink("/proc/" + entry + "/exe") });
-    } catch (error) {}
+    } catch {
+      // The process ended meanwhile.
+    }
   }
   return found;
 }

@@ -8,7 +8,8 @@
   // parent (our frames are of the same origin).
   function ViewportOnScreen() {
     if (typeof window.mozInnerScreenX === "number") return { x: window.mozInnerScreenX, y: window.mozInnerScreenY };
-    let x = 0, y = 0;
+    let x = 0;
+    let y = 0;
     for (let view = window; view !== view.top; view = view.parent) {
       const frame = view.frameElement;
       const rect = frame.getBoundingClientRect();

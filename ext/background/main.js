@@ -1,0 +1,10 @@
+// The background: a persistent page in Firefox, a service worker in
+// Chromium, the same modules in both. Every listener is added here, at the
+// first run, as a service worker must.
+import { startMenus } from "./menus.js";
+import { startOffers } from "./offers.js";
+import { connect } from "./nativePort.js";
+
+startMenus();
+startOffers();
+connect();

@@ -1,0 +1,11 @@
+// The names of the messages between the content scripts and the background.
+// ext/content/base.js holds the same names for the content scripts, which
+// cannot import (tests/ext checks that both agree).
+export const kOps = Object.freeze({
+  // Content script to background.
+  check: "check",
+  hide: "hide",
+  // Background to content script.
+  collectLinks: "collectLinks",
+  contextLink: "contextLink",
+});
