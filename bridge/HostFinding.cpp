@@ -4,10 +4,14 @@
 
 using OrderedJson = nlohmann::ordered_json;
 
-// Escaped as \uXXXX each, the texts of this many findings still fit.
+// The texts share this many bytes, each at most kStatusTextLimit; a fix (our
+// own ASCII) is cut at kStatusFixLimit. Escaped as \uXXXX each byte, with the
+// names, fixes and punctuation of up to kStatusFindingRoom findings, they fit.
+constexpr size_t kStatusTextRoom = 8192;
 constexpr size_t kStatusTextLimit = 1024;
-constexpr size_t kStatusFindingLimit = 8;  // kStatusTextLimit * 6 * this < kStatusAnswerLimit
-static_assert(kStatusTextLimit * 6 * kStatusFindingLimit + 4096 <= kStatusAnswerLimit,
+constexpr size_t kStatusFixLimit = 128;
+constexpr size_t kStatusFindingRoom = 16;  // --check has 13
+static_assert(kStatusTextRoom * 6 + kStatusFindingRoom * (kStatusFixLimit * 6 + 64) <= kStatusAnswerLimit,
               "a status answer must fit its limit");
 
 // At most limit bytes of text, cut before a character, not inside one.
@@ -42,14 +46,14 @@ std::string StatusAnswer(const RequestId& id, const std::vector<HostFinding>& fi
   answer["ready"] = AllHold(findings);
   OrderedJson list = OrderedJson::array();
   // Each text gets an equal share of the room; paths are rarely long.
-  size_t share = kStatusTextLimit * kStatusFindingLimit / (findings.empty() ? 1 : findings.size());
+  size_t share = kStatusTextRoom / (findings.empty() ? 1 : findings.size());
   if (share > kStatusTextLimit) share = kStatusTextLimit;
   for (const HostFinding& finding : findings) {
     OrderedJson entry;
     entry["name"] = finding.name;
     entry["ok"] = finding.ok;
     entry["text"] = CutUtf8(finding.text, share);
-    entry["fix"] = finding.ok ? std::string() : CutUtf8(finding.fix, share);
+    entry["fix"] = finding.ok ? std::string() : CutUtf8(finding.fix, kStatusFixLimit);
     list.push_back(std::move(entry));
   }
   answer["findings"] = std::move(list);

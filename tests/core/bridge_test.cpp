@@ -644,8 +644,9 @@ TEST(CheckReport, OneLineAFindingAndItsFixWhenItFails) {
 }
 
 TEST(StatusAnswer, FitsItsLimitWhateverThePathsHold) {
-  // Thirteen findings whose texts are long and escape to six bytes a character.
-  std::vector<HostFinding> findings(13, HostFinding{"install", false, std::string(40000, '\x01'), "fix"});
+  // Thirteen findings whose texts and fixes are long and escape to six bytes a character.
+  std::vector<HostFinding> findings(
+      13, HostFinding{"install", false, std::string(40000, '\x01'), std::string(5000, '\x02')});
   findings[1].text = std::string(20000, 'a') + "\xE4\xB8\xAD";
   std::string answer = StatusAnswer(RequestId{true, 5}, findings);
   EXPECT_LE(answer.size(), kStatusAnswerLimit);
@@ -655,7 +656,7 @@ TEST(StatusAnswer, FitsItsLimitWhateverThePathsHold) {
   EXPECT_EQ(parsed["ready"], false);
   ASSERT_EQ(parsed["findings"].size(), 13u);
   EXPECT_EQ(parsed["findings"][0]["name"], "install");
-  EXPECT_EQ(parsed["findings"][0]["fix"], "fix");
+  EXPECT_FALSE(parsed["findings"][0]["fix"].get<std::string>().empty());
   EXPECT_FALSE(parsed["findings"][1]["text"].get<std::string>().empty());
 }
 
