@@ -66,13 +66,13 @@ bool ComponentTarget::Load() {
   }
   void* place = nullptr;
   rv = host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
-                                       kScriptedKestrixComponentIID, &place);
+                                       kScriptedKestrixComponent2IID, &place);
   if (NS_FAILED(rv) || !place) {
     loadError = "component not loaded: creating " + std::string(kScriptedKestrixComponentContractID) +
                 " failed with " + HexResult(rv);
     return false;
   }
-  component = static_cast<ScriptedKestrixComponent*>(place);
+  component = static_cast<ScriptedKestrixComponent2*>(place);
   loadError.clear();
   return true;
 }
@@ -110,7 +110,8 @@ bool ComponentTarget::ToComponentText(const std::string& utf8, std::string* text
   return Utf8ToUtf16(utf8, &wide) && ToAnsi(wide, text);
 }
 
-bool ComponentTarget::AddTasks(const std::string& taskList, bool commit, std::string* error) {
+bool ComponentTarget::AddTasks(const std::string& taskList, bool commit, bool* handedOver,
+                               std::string* error) {
   if (!Available(error)) return false;
   // The component converts the list back to the code page: it must come back
   // as these very bytes, or it would read other fields than were written.
@@ -120,8 +121,28 @@ bool ComponentTarget::AddTasks(const std::string& taskList, bool commit, std::st
     *error = "task list does not survive the system code page";
     return false;
   }
-  std::wstring flag = commit ? L"1" : L"0";
-  component->AddTasks(HostString(wide), HostString(flag));
+  PRBool answer = 0;
+  component->HandOffTasks(HostString(wide), commit ? 1 : 0, &answer);
+  *handedOver = answer != 0;
+  return true;
+}
+
+bool ComponentTarget::OfferLink(const std::string& page, const std::string& link, const std::string& text,
+                                std::string* error) {
+  if (!Available(error)) return false;
+  if (!Utf8ToUtf16(page, &widePage)) {
+    *error = "page cannot be converted";
+    return false;
+  }
+  if (!Utf8ToUtf16(link, &wideLink)) {
+    *error = "url cannot be converted";
+    return false;
+  }
+  if (!Utf8ToUtf16(text, &wideText)) {
+    *error = "text cannot be converted";
+    return false;
+  }
+  component->OfferLink(HostString(widePage), HostString(wideLink), HostString(wideText));
   return true;
 }
 

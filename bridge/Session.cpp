@@ -43,10 +43,11 @@ static std::string AddTasks(const RequestId& id, const Request& request, BridgeT
   if (!WriteTaskList(page, links, &list, &pageFault)) return ErrorAnswer(id, PageFaultText(pageFault));
   size_t leftOut = list.leftOut + unconverted;
   // An empty list would only make the agent and let it go again.
-  if (list.written == 0) return TasksAnswer(id, 0, leftOut);
+  if (list.written == 0) return TasksAnswer(id, 0, leftOut, false);
   std::string error;
-  if (!target.AddTasks(list.text, request.commit, &error)) return ErrorAnswer(id, error);
-  return TasksAnswer(id, list.written, leftOut);
+  bool handedOver = false;
+  if (!target.AddTasks(list.text, request.commit, &handedOver, &error)) return ErrorAnswer(id, error);
+  return TasksAnswer(id, list.written, leftOut, handedOver);
 }
 
 static std::string Carry(const DecodedRequest& decoded, BridgeTarget& target) {
@@ -61,6 +62,10 @@ static std::string Carry(const DecodedRequest& decoded, BridgeTarget& target) {
       return OkAnswer(decoded.id);
     case Operation::kAddTasks:
       return AddTasks(decoded.id, request, target);
+    case Operation::kOffer:
+      if (!target.OfferLink(request.page, request.url, request.text, &error))
+        return ErrorAnswer(decoded.id, error);
+      return OkAnswer(decoded.id);
     case Operation::kStatus:
       return StatusAnswer(decoded.id, target.Status());
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "handoff/TaskList.h"
+#include "handoff/TaskListWriter.h"
 #include "recognition/AnchorLink.h"
 #include "recognition/ByteScan.h"
 #include "recognition/MediaLink.h"
@@ -68,4 +69,15 @@ void DecideElement(const CodePage& codePage, const char* page, const char* marku
   if (!decision->media) return;
   Offer(WritePendingTaskList(pendingTaskList, page, decision->mediaUrl, ""), kPresetOffset, kPresetOffset,
         decision);
+}
+
+ElementAction DecideOfferedLink(const char* page, size_t pageLength, const char* link, size_t linkLength,
+                                const char* text, size_t textLength, char* pendingTaskList) {
+  if (!page || !link || !text || pageLength == 0 || linkLength == 0) return ElementAction::kDismiss;
+  if (CheckTaskListField(page, pageLength, kReferringPageLimit) != FieldFault::kNone ||
+      CheckTaskListField(link, linkLength, kUrlLimit) != FieldFault::kNone ||
+      CheckTaskListField(text, textLength, kCommentLimit) != FieldFault::kNone)
+    return ElementAction::kDismiss;
+  if (!WritePendingTaskList(pendingTaskList, page, link, text)) return ElementAction::kDismiss;
+  return ElementAction::kArm;
 }

@@ -64,3 +64,12 @@ bool DecideAnchorLink(const CodePage& codePage, const char* page, const char* li
 // False for a page URL that CheckElement's conversion refuses: empty, or too
 // long for its buffer.
 bool PageUrlFits(const char* page);
+
+// OfferLink's decision for a link its caller names: kArm at the offsets of
+// the media path, pendingTaskList (kPendingTaskListSize bytes) holding page,
+// link and text; else kDismiss with it unchanged, for an empty page or link,
+// a field the task list reader would not give back as it is (over its limit,
+// holding U+0000 or "#@$@#", ending in "#@$@") or a list that does not fit.
+// Each text is its length's bytes, then a terminator.
+ElementAction DecideOfferedLink(const char* page, size_t pageLength, const char* link, size_t linkLength,
+                                const char* text, size_t textLength, char* pendingTaskList);

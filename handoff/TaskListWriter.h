@@ -24,6 +24,8 @@ enum class FieldFault {
 
 // The first fault of text as a field of at most limit bytes; kNone when it reads back as it is.
 FieldFault CheckTaskListField(const std::string& text, size_t limit);
+// The same for length bytes at text.
+FieldFault CheckTaskListField(const char* text, size_t length, size_t limit);
 
 struct WrittenTaskList {
   std::string text;    // the list, closed by its last separator

@@ -151,10 +151,23 @@ public:
 
 static StandInFactory gFactory;
 
+// The failure that KESTRIX_AGENT_FAIL names, if any.
+static void FailFromEnvironment() {
+  char text[32];
+  DWORD n = GetEnvironmentVariableA(kStandInAgentFailVariable, text, sizeof text);
+  if (n == 0 || n >= sizeof text) return;
+  int failure = 0;
+  int k = 0;
+  if (sscanf(text, "%d,%d", &failure, &k) < 1) return;
+  gFailure = failure;
+  gFailAt = k;
+}
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     gModule = instance;
     InitializeCriticalSection(&gLock);
+    FailFromEnvironment();
   }
   return TRUE;
 }

@@ -15,6 +15,11 @@ enum StandInAgentFailure {
   kAgentFailEndIncomplete = 5,  // EndIncompleteBatch fails
 };
 
+// A process that cannot call StandInAgentFail (the bridge, started by a
+// test) gets a failure from its environment: KESTRIX_AGENT_FAIL set to
+// "failure" or "failure,k" when the agent's library is loaded.
+constexpr char kStandInAgentFailVariable[] = "KESTRIX_AGENT_FAIL";
+
 // Journal lines, one per event:
 //   Create
 //   QueueTask <url> <empty1> <empty2> <comment> <page> 1 0 5

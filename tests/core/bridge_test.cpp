@@ -39,7 +39,8 @@ private:
 
 std::string Header(uint32_t length) { return std::string(reinterpret_cast<const char*>(&length), 4); }
 
-// Journals every call; text holding "\xEE\x80\x80" (U+E000) cannot be converted.
+// Journals every call; text holding "\xEE\x80\x80" (U+E000) cannot be
+// converted; a task list whose page is "declined" is not handed over.
 class RecordingTarget final : public BridgeTarget {
 public:
   bool CheckElement(const std::string& page, const std::string& markup, std::string* error) override {
@@ -51,8 +52,13 @@ public:
     *text = utf8;
     return true;
   }
-  bool AddTasks(const std::string& taskList, bool commit, std::string* error) override {
+  bool AddTasks(const std::string& taskList, bool commit, bool* handedOver, std::string* error) override {
+    *handedOver = taskList.rfind("declined#@$@#", 0) != 0;
     return Call("addTasks " + taskList + (commit ? " 1" : " 0"), error);
+  }
+  bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
+                 std::string* error) override {
+    return Call("offer " + page + " " + link + " [" + text + "]", error);
   }
   std::vector<HostFinding> Status() override {
     calls.push_back("status");
@@ -186,21 +192,33 @@ TEST(AnswerFrame, GoodMessagesReachTheTarget) {
        {"check http://a/\xC3\xA9 \"\\/\b\f\n\r\t\xF0\x9F\x98\x80 \xE4\xB8\xAD"}},
       {"addTasks",
        R"({"op":"addTasks","id":3,"page":"P","links":[{"url":"U","comment":"C"},{"url":"V","comment":"","x":1}],"commit":true})",
-       R"({"id":3,"ok":true,"queued":2,"leftOut":0})",
+       R"({"id":3,"ok":true,"queued":2,"leftOut":0,"handedOver":true})",
        {"addTasks P#@$@#2#@$@#U#@$@#C#@$@#V#@$@##@$@# 1"}},
       {"addTasks, links left out",
        R"({"op":"addTasks","id":4,"page":"P","links":[{"url":"a#@$@#b","comment":""},{"url":"","comment":"c"},)"
        R"({"url":"U","comment":"x#@$@"},{"url":"\ue000","comment":""},{"url":"K","comment":"k"}],"commit":false})",
-       R"({"id":4,"ok":true,"queued":1,"leftOut":4})",
+       R"({"id":4,"ok":true,"queued":1,"leftOut":4,"handedOver":true})",
        {"addTasks P#@$@#1#@$@#K#@$@#k#@$@# 0"}},
       {"addTasks, nothing to hand over",
        R"({"op":"addTasks","id":5,"page":"P","links":[{"url":"","comment":""}],"commit":true})",
-       R"({"id":5,"ok":true,"queued":0,"leftOut":1})",
+       R"({"id":5,"ok":true,"queued":0,"leftOut":1,"handedOver":false})",
        {}},
       {"addTasks, no links",
        R"({"op":"addTasks","id":6,"page":"P","links":[],"commit":true})",
-       R"({"id":6,"ok":true,"queued":0,"leftOut":0})",
+       R"({"id":6,"ok":true,"queued":0,"leftOut":0,"handedOver":false})",
        {}},
+      {"addTasks, not taken by the download manager",
+       R"({"op":"addTasks","id":7,"page":"declined","links":[{"url":"U","comment":"C"}],"commit":true})",
+       R"({"id":7,"ok":true,"queued":1,"leftOut":0,"handedOver":false})",
+       {"addTasks declined#@$@#1#@$@#U#@$@#C#@$@# 1"}},
+      {"offer",
+       R"({"op":"offer","id":8,"page":"http://a/","url":"http://b/v.webm","text":"A video"})",
+       R"({"id":8,"ok":true})",
+       {"offer http://a/ http://b/v.webm [A video]"}},
+      {"offer with an empty text, fields in any order, unknown ones ignored",
+       R"({"text":"","url":"http://b/é.webm","x":[1],"page":"p","id":9,"op":"offer","markup":"m"})",
+       R"({"id":9,"ok":true})",
+       {"offer p http://b/\xC3\xA9.webm []"}},
       {"a byte order mark before the object",
        "\xEF\xBB\xBF"
        R"({"op":"hide"})",
@@ -346,6 +364,42 @@ TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
        R"({"id":1,"op":"addTasks","page":"p","links":[],"commit":1})",
        error("1", "commit is not true or false"),
        {}},
+      {"offer without page",
+       R"({"id":1,"op":"offer","url":"u","text":""})",
+       error("1", "page is missing"),
+       {}},
+      {"offer with an empty page",
+       R"({"id":1,"op":"offer","page":"","url":"u","text":""})",
+       error("1", "page is empty"),
+       {}},
+      {"offer without url",
+       R"({"id":1,"op":"offer","page":"p","text":""})",
+       error("1", "url is missing"),
+       {}},
+      {"offer with a url not a string",
+       R"({"id":1,"op":"offer","page":"p","url":["u"],"text":""})",
+       error("1", "url is not a string"),
+       {}},
+      {"offer with an empty url",
+       R"({"id":1,"op":"offer","page":"p","url":"","text":""})",
+       error("1", "url is empty"),
+       {}},
+      {"offer with a url holding U+0000",
+       R"({"id":1,"op":"offer","page":"p","url":"u\u0000","text":""})",
+       error("1", "url holds U+0000"),
+       {}},
+      {"offer without text",
+       R"({"id":1,"op":"offer","page":"p","url":"u"})",
+       error("1", "text is missing"),
+       {}},
+      {"offer with a text not a string",
+       R"({"id":1,"op":"offer","page":"p","url":"u","text":false})",
+       error("1", "text is not a string"),
+       {}},
+      {"offer with a text holding U+0000",
+       R"({"id":1,"op":"offer","page":"p","url":"u","text":"\u0000"})",
+       error("1", "text holds U+0000"),
+       {}},
       {"page that cannot be converted",
        R"({"id":1,"op":"addTasks","page":"\ue000","links":[],"commit":true})",
        error("1", "page cannot be converted"),
@@ -372,10 +426,11 @@ TEST(AnswerFrame, ATargetThatCannotCarryACallSaysWhy) {
       FrameMessage(R"({"op":"hide","id":1})") +
       FrameMessage(R"({"op":"check","id":2,"page":"p","markup":"m"})") +
       FrameMessage(
-          R"({"op":"addTasks","id":3,"page":"p","links":[{"url":"u","comment":""}],"commit":false})");
+          R"({"op":"addTasks","id":3,"page":"p","links":[{"url":"u","comment":""}],"commit":false})") +
+      FrameMessage(R"({"op":"offer","id":4,"page":"p","url":"u","text":""})");
   std::vector<std::string> answers = Serve(messages, target);
-  ASSERT_EQ(answers.size(), 3u);
-  for (size_t i = 0; i < 3; ++i)
+  ASSERT_EQ(answers.size(), 4u);
+  for (size_t i = 0; i < 4; ++i)
     EXPECT_EQ(answers[i], R"({"id":)" + std::to_string(i + 1) +
                               R"(,"ok":false,"error":"component not loaded: no KestrixComponent.dll"})");
 }

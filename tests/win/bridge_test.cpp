@@ -49,6 +49,16 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   return true;
 }
 
+// A real press and release on the bar's main area, whose window has rect.
+bool ClickMainArea(const RECT& rect) {
+  SetCursorPos(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2);
+  INPUT clicks[2] = {};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, clicks, sizeof(INPUT)) == 2u;
+}
+
 struct WindowSearch {
   const char* className;
   bool visibleOnly;
@@ -237,12 +247,7 @@ TEST_F(BridgeTest, AClickOnTheBarHandsItsLinkToTheAgent) {
   ASSERT_NE(bar, nullptr);
   RECT rect;
   GetWindowRect(bar, &rect);
-  SetCursorPos(rect.left + 10, rect.top + (rect.bottom - rect.top) / 2);
-  INPUT clicks[2] = {};
-  clicks[0].type = clicks[1].type = INPUT_MOUSE;
-  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(ClickMainArea(rect));
   EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
   EXPECT_EQ(Journal(),
             "Create\n" +
@@ -335,7 +340,7 @@ TEST_F(BridgeTest, AddTasksHandsTheLinksThatATaskListCarriesToTheAgent) {
        R"({"op":"addTasks","id":1,)" + page +
            R"(,"links":[{"url":"http://files.example/a.zip","comment":"A"},)"
            R"({"url":"http://files.example/b.zip","comment":""}],"commit":true})",
-       R"({"id":1,"ok":true,"queued":2,"leftOut":0})",
+       R"({"id":1,"ok":true,"queued":2,"leftOut":0,"handedOver":true})",
        "Create\n" + Queued("http://files.example/a.zip", "A", list) +
            Queued("http://files.example/b.zip", "", list) + "CommitBatch 1\nRelease\n"},
       {"not committed, links the list cannot carry left out",
@@ -343,11 +348,11 @@ TEST_F(BridgeTest, AddTasksHandsTheLinksThatATaskListCarriesToTheAgent) {
            R"(,"links":[{"url":"http://files.example/a#@$@#b.zip","comment":"A"},{"url":"","comment":"B"},)"
            R"({"url":"http://files.example/c.zip","comment":"ends#@$@"},)"
            R"({"url":"http://files.example/d.zip","comment":"D"}],"commit":false})",
-       R"({"id":2,"ok":true,"queued":1,"leftOut":3})",
+       R"({"id":2,"ok":true,"queued":1,"leftOut":3,"handedOver":true})",
        "Create\n" + Queued("http://files.example/d.zip", "D", list) + "CommitBatch 0\nRelease\n"},
       {"nothing to hand over: the agent is not even made",
        R"({"op":"addTasks","id":3,)" + page + R"(,"links":[{"url":"","comment":""}],"commit":true})",
-       R"({"id":3,"ok":true,"queued":0,"leftOut":1})", ""},
+       R"({"id":3,"ok":true,"queued":0,"leftOut":1,"handedOver":false})", ""},
   };
   ASSERT_TRUE(StartBridge());
   for (const Row& row : rows) {
@@ -358,6 +363,85 @@ TEST_F(BridgeTest, AddTasksHandsTheLinksThatATaskListCarriesToTheAgent) {
     EXPECT_EQ(Journal(), row.journal);
   }
   EndInput();
+}
+
+// "handedOver" is the download manager's answer, told by a bridge of its own
+// for each state of the agent (which reads its failure when it is loaded).
+TEST_F(BridgeTest, HandedOverSaysWhetherTheAgentTookTheLinks) {
+  const std::string message =
+      R"({"op":"addTasks","id":1,"page":"http://www.site.example/list.html",)"
+      R"("links":[{"url":"http://files.example/a.zip","comment":"A"},{"url":"http://files.example/b.zip","comment":""}],)"
+      R"("commit":true})";
+  const std::string list = "http://www.site.example/list.html";
+  const std::string both = "Create\n" + Queued("http://files.example/a.zip", "A", list) +
+                           Queued("http://files.example/b.zip", "", list);
+  struct Row {
+    const char* name;
+    bool registered;
+    const char* failure;  // KESTRIX_AGENT_FAIL, or none
+    bool handedOver;
+    std::string journal;
+  } rows[] = {
+      {"the agent takes them", true, nullptr, true, both + "CommitBatch 1\nRelease\n"},
+      {"no agent registered", false, nullptr, false, ""},
+      {"creation refused", true, "1", false, ""},
+      {"IAgent2 refused", true, "2", false, "Create\nRelease\n"},
+      {"the second QueueTask fails", true, "3,2", false, both + "Release\n"},
+      {"CommitBatch fails", true, "4", false, both + "CommitBatch 1\nRelease\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearJournal();
+    if (!row.registered) agent.Unregister();
+    SetEnvironmentVariableA(kStandInAgentFailVariable, row.failure);
+    BridgeProcess one;
+    ASSERT_TRUE(one.Start(ProgramFolder() + kBridgeProgramFile));
+    SetEnvironmentVariableA(kStandInAgentFailVariable, nullptr);
+    ASSERT_TRUE(one.SendRequest(message));
+    EXPECT_EQ(one.ReadAnswer(), std::string(R"({"id":1,"ok":true,"queued":2,"leftOut":0,"handedOver":)") +
+                                    (row.handedOver ? "true" : "false") + "}");
+    one.CloseInput();
+    EXPECT_EQ(one.WaitForExit(), 0) << one.ErrorOutput();
+    EXPECT_EQ(Journal(), row.journal);
+    ASSERT_TRUE(agent.Register());
+  }
+}
+
+TEST_F(BridgeTest, AnOfferShowsTheBarAtThePointerAndItsClickHandsTheLinkOver) {
+  ASSERT_TRUE(StartBridge());
+  SetCursorPos(260, 180);
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"offer","id":5,"page":"http://www.site.example/watch.html",)"
+                                 R"("url":"http://media.example/stream/v.webm","text":"A video"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":5,"ok":true})");
+  HWND bar = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (bar = FindThreadWindow(bridge.MainThreadId(), "#32770", true)) != nullptr; }, 3000))
+      << "no bar within 3 s";
+  RECT rect;
+  GetWindowRect(bar, &rect);
+  EXPECT_EQ(rect.left, 265);
+  EXPECT_EQ(rect.top, 185);
+
+  ASSERT_TRUE(ClickMainArea(rect));
+  EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
+  EXPECT_EQ(Journal(), "Create\n" +
+                           Queued("http://media.example/stream/v.webm", "A video",
+                                  "http://www.site.example/watch.html") +
+                           "CommitBatch 0\nRelease\n");
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(bar); }, 1000));
+
+  // An offer the hand-off would refuse takes a pending one away.
+  ClearJournal();
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"offer","id":6,"page":"http://www.site.example/watch.html",)"
+                                 R"("url":"http://media.example/stream/v.webm","text":""})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":6,"ok":true})");
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"offer","id":7,"page":"http://www.site.example/#@$@#1#@$@#x",)"
+                                 R"("url":"http://media.example/stream/v.webm","text":""})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":7,"ok":true})");
+  Sleep(kDelayMs + 300);
+  EXPECT_EQ(FindThreadWindow(bridge.MainThreadId(), "#32770", true), nullptr);
+  EndInput();
+  EXPECT_EQ(Journal(), "");
 }
 
 // What the journal shows of one QueueTask: UTF-16 lengths, UTF-8 text.
@@ -396,7 +480,7 @@ TEST_F(BridgeTest, TextReachesTheAgentKeptOrPercentEncoded) {
     ClearJournal();
     ASSERT_TRUE(bridge.SendRequest(R"({"op":"addTasks","id":1,"page":"http://p/","links":[)" + row.link +
                                    R"(],"commit":true})"));
-    EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":0})");
+    EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":0,"handedOver":true})");
     EXPECT_EQ(Journal(), "Create\n" + QueuedText(row.url.Current(), row.comment.Current(), u"http://p/") +
                              "CommitBatch 1\nRelease\n");
   }
@@ -423,7 +507,7 @@ TEST_F(BridgeTest, ACommentFillsItsFieldInWholeCharacters) {
                                  R"("},)"
                                  R"({"url":"http://files.example/b.zip","comment":")" +
                                  chinese + R"(\u4e2d"}],"commit":true})"));
-  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":1})");
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":1,"leftOut":1,"handedOver":true})");
   std::u16string wen = encoded ? u"%E6%96%87" : u"\u6587";
   EXPECT_EQ(Journal(), "Create\n" +
                            QueuedText(u"http://files.example/" + wen + u".zip", comment, u"http://p/" + wen) +
@@ -438,7 +522,7 @@ TEST_F(BridgeTest, AFullwidthSeparatorIsHandedOverAsText) {
   ASSERT_TRUE(bridge.SendRequest(
       R"({"op":"addTasks","id":1,"page":"http://p/","links":[{"url":"http://files.example/a\uff03\uff20\uff04\uff20\uff03b","comment":""},)"
       R"({"url":"http://files.example/c.zip","comment":""}],"commit":true})"));
-  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":2,"leftOut":0})");
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"queued":2,"leftOut":0,"handedOver":true})");
   std::u16string url = SystemCodePageBit() == kCp1252
                            ? u"http://files.example/a%EF%BC%83%EF%BC%A0%EF%BC%84%EF%BC%A0%EF%BC%83b"
                            : u"http://files.example/a\uFF03\uFF20\uFF04\uFF20\uFF03b";

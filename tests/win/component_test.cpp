@@ -54,6 +54,30 @@ TEST_F(ComponentTest, BothInterfacesGiveTheSamePointerAndCount) {
   EXPECT_EQ(component->refCount, 1u);
 }
 
+// IKestrixComponent2 begins with IKestrixComponent's slots: one pointer answers all three IDs.
+TEST_F(ComponentTest, TheSecondInterfaceIsTheSameObjectAndCount) {
+  void* asSecond = nullptr;
+  void* asFirst = nullptr;
+  void* asSupports = nullptr;
+  ASSERT_EQ(component->QueryInterface(kIKestrixComponent2IID, &asSecond), NS_OK);
+  EXPECT_EQ(component->refCount, 2u);
+  ASSERT_EQ(component->QueryInterface(kIKestrixComponentIID, &asFirst), NS_OK);
+  ASSERT_EQ(component->QueryInterface(kISupportsIID, &asSupports), NS_OK);
+  EXPECT_EQ(component->refCount, 4u);
+  EXPECT_EQ(asSecond, static_cast<IKestrixComponent2*>(component));
+  EXPECT_EQ(asFirst, asSecond);
+  EXPECT_EQ(asSupports, asSecond);
+  // And from the first interface's pointer, as a script that holds it asks.
+  void* again = nullptr;
+  ASSERT_EQ(static_cast<IKestrixComponent*>(asFirst)->QueryInterface(kIKestrixComponent2IID, &again), NS_OK);
+  EXPECT_EQ(again, asSecond);
+  EXPECT_EQ(component->refCount, 5u);
+  for (int i = 0; i < 4; ++i) component->Release();
+  EXPECT_EQ(component->refCount, 1u);
+  EXPECT_EQ(component->QueryInterface(kIKestrixComponent2IID, nullptr), NS_ERROR_NULL_POINTER);
+  EXPECT_EQ(component->refCount, 1u);
+}
+
 // The bar's window, which construction makes and destruction frees, shows
 // from outside when the object is taken down.
 TEST(ComponentLifetime, OnlyTheLastReleaseDestroysAndAnswersZero) {
@@ -390,6 +414,29 @@ TEST_F(AnchorTest, LinksKeepTheirCharactersInEveryCodePage) {
     EXPECT_EQ(component->offsetX, row.x);
     component->HideFloatBar();
   }
+  component->Release();
+}
+
+// An offered link's fields in the system code page: kept or percent-encoded
+// as an element's are, the text cut to 99 bytes in whole characters.
+TEST_F(AnchorTest, AnOfferedLinkKeepsItsCharactersAndItsTextIsCutWhole) {
+  const std::u16string page = u"http://www.site.example/\u4E2D/";
+  const std::u16string link = u"http://media.example/caf\u00E9.webm";
+  const PerCodePage pageIn = {u"http://www.site.example/%E4%B8%AD/", page, page, page};
+  const PerCodePage linkIn = {link, u"http://media.example/caf%C3%A9.webm", link, link};
+  // 97 bytes and one character of two fit in 99; of three or nine, none does.
+  const std::u16string text = std::u16string(97, u'x') + u"\u4E2D\u4E2D";
+  const std::u16string cut = std::u16string(97, u'x');
+  const PerCodePage textIn = {cut, cut + u"\u4E2D", cut + u"\u4E2D", cut};
+  SCOPED_TRACE(SystemCodePageName());
+  KestrixComponent* component = Make();
+  strcpy(component->pendingTaskList, kPrevious);
+  EXPECT_EQ(component->OfferLink(HostString(page), HostString(link), HostString(text)), NS_OK);
+  EXPECT_EQ(FromAnsi(component->pendingTaskList),
+            pageIn.Current() + u"#@$@#1#@$@#" + linkIn.Current() + u"#@$@#" + textIn.Current() + u"#@$@#");
+  EXPECT_EQ(component->offsetX, 5);
+  EXPECT_EQ(component->offsetY, 5);
+  component->HideFloatBar();
   component->Release();
 }
 

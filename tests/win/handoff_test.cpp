@@ -165,6 +165,67 @@ TEST_F(HandOffTest, AddTasksCommitsOnlyForTheFlagOne) {
   EXPECT_EQ(component->Release(), 0u);
 }
 
+// HandOffTasks tells the hand-off's truth: true only when every pair the
+// count calls for was queued and the batch committed, whichever the flag.
+TEST_F(HandOffTest, HandOffTasksSaysWhetherTheManagerTookTheLinks) {
+  KestrixComponent* component = new KestrixComponent();
+  component->AddRef();
+  const std::u16string two = u"P#@$@#2#@$@#a#@$@#1#@$@#b#@$@#2#@$@#";
+  const std::u16string gap = u"P#@$@#2#@$@#a#@$@#1#@$@#";
+  const std::wstring queuedTwo = kCreate + Queue(L"a", L"1", L"P") + Queue(L"b", L"2", L"P");
+  struct Row {
+    const char* name;
+    int failure;  // of the agent; -1: no agent registered
+    int k;
+    std::u16string list;
+    PRBool commit;
+    PRBool handedOver;
+    std::wstring journal;
+  } rows[] = {
+      {"committed", kAgentFailNone, 0, two, 1, 1, queuedTwo + L"CommitBatch 1\n" + kRelease},
+      {"not committed", kAgentFailNone, 0, two, 0, 1, queuedTwo + L"CommitBatch 0\n" + kRelease},
+      {"any non-zero flag commits", kAgentFailNone, 0, two, -7, 1, queuedTwo + L"CommitBatch 1\n" + kRelease},
+      {"no agent", -1, 0, two, 1, 0, L""},
+      {"creation refused", kAgentFailCreate, 0, two, 1, 0, L""},
+      {"IAgent2 refused", kAgentFailAgent2, 0, two, 1, 0, kCreate + kRelease},
+      {"first QueueTask fails", kAgentFailQueueTask, 1, two, 1, 0,
+       kCreate + Queue(L"a", L"1", L"P") + kRelease},
+      {"second QueueTask fails", kAgentFailQueueTask, 2, two, 0, 0, queuedTwo + kRelease},
+      {"CommitBatch fails", kAgentFailCommit, 0, two, 1, 0, queuedTwo + L"CommitBatch 1\n" + kRelease},
+      {"EndIncompleteBatch fails", kAgentFailEndIncomplete, 0, gap, 1, 0,
+       kCreate + Queue(L"a", L"1", L"P") + L"EndIncompleteBatch\n" + kRelease},
+      {"fewer pairs than the count, the batch ended", kAgentFailNone, 0, gap, 1, 0,
+       kCreate + Queue(L"a", L"1", L"P") + L"EndIncompleteBatch\n" + kRelease},
+      {"an empty list", kAgentFailNone, 0, u"", 1, 0, L""},
+      {"no fields", kAgentFailNone, 0, u"no fields at all", 1, 0, kCreate + kRelease},
+      {"a count of 0", kAgentFailNone, 0, u"P#@$@#0#@$@#a#@$@#1#@$@#", 1, 0, kCreate + kRelease},
+      {"a count that is no number", kAgentFailNone, 0, u"P#@$@#two#@$@#a#@$@#1#@$@#", 1, 0,
+       kCreate + kRelease},
+      {"a page over its limit", kAgentFailNone, 0, Wide(std::string(1024, 'p')) + u"#@$@#1#@$@#a#@$@##@$@#",
+       1, 0, kCreate + kRelease},
+      {"a URL over its limit", kAgentFailNone, 0,
+       u"P#@$@#1#@$@#" + Wide(std::string(1024, 'u')) + u"#@$@##@$@#", 1, 0,
+       kCreate + L"EndIncompleteBatch\n" + kRelease},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    agent.Reset();
+    if (row.failure < 0) agent.Unregister();
+    agent.Fail(row.failure < 0 ? kAgentFailNone : row.failure, row.k);
+    PRBool handedOver = 5;
+    EXPECT_EQ(component->HandOffTasks(HostString(row.list), row.commit, &handedOver), NS_OK);
+    EXPECT_EQ(handedOver, row.handedOver);
+    EXPECT_EQ(agent.Journal(), row.journal);
+    agent.Register();
+  }
+
+  // Without a place for the answer the links are handed over all the same.
+  agent.Reset();
+  EXPECT_EQ(component->HandOffTasks(HostString(two), 0, nullptr), NS_OK);
+  EXPECT_EQ(agent.Journal(), queuedTwo + L"CommitBatch 0\n" + kRelease);
+  EXPECT_EQ(component->Release(), 0u);
+}
+
 // A text and what the code page makes of it: kept where the code page has
 // every character (keptIn), else with the characters it lacks as their UTF-8
 // bytes percent-encoded (encoded), never a best-fit stand-in or "?".

@@ -347,7 +347,7 @@ protected:
     ASSERT_TRUE(
         bridge.SendRequest(R"({"op":"addTasks","id":2,"page":"http://www.site.example/",)"
                            R"("links":[{"url":"http://files.example/a.zip","comment":"A"}],"commit":true})"));
-    EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true,"queued":1,"leftOut":0})");
+    EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true,"queued":1,"leftOut":0,"handedOver":true})");
     bridge.CloseInput();
     EXPECT_EQ(bridge.WaitForExit(), 0) << bridge.ErrorOutput();
     std::string journal = ReadFileText(journalPath);
