@@ -12,6 +12,7 @@
 
 #include "bridge/BridgeServer.h"
 #include "bridge/ComponentTarget.h"
+#include "bridge/ConsoleText.h"
 #include "bridge/HostCheck.h"
 #include "bridge/HostRegistration.h"
 #include "bridge/Launch.h"
@@ -30,7 +31,7 @@ int ServeComponent() {
   {
     ComponentTarget target;
     bool loaded = target.Load();
-    if (!loaded) fprintf(stderr, "KestrixBridge: %s\n", target.LoadError().c_str());
+    if (!loaded) WriteLine(STD_ERROR_HANDLE, "KestrixBridge: " + target.LoadError());
     result = Serve(target);
     if (result == kOutputClosed) fprintf(stderr, "KestrixBridge: an answer could not be written; ending\n");
     if (result == kServeNotStarted) fprintf(stderr, "KestrixBridge: no window or thread to serve with\n");
@@ -50,23 +51,9 @@ int ServeComponent() {
 int Register(bool add) {
   std::string report;
   bool ok = add ? RegisterHost(&report) : UnregisterHost(&report);
-  fprintf(ok ? stdout : stderr, "%s\n", report.c_str());
+  // The report names paths, in UTF-8.
+  WriteLine(ok ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, report);
   return ok ? 0 : kExitRegistrationFailed;
-}
-
-// UTF-8 text on standard output: as UTF-16 to a console, as UTF-8 bytes to a
-// pipe or a file, which a support request takes as it is.
-void PrintCheckReport(const std::string& utf8) {
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  std::wstring wide;
-  if (GetConsoleMode(output, &mode) && Utf8ToUtf16(utf8, &wide)) {
-    DWORD wrote = 0;
-    WriteConsoleW(output, wide.c_str(), DWORD(wide.size()), &wrote, nullptr);
-    return;
-  }
-  fwrite(utf8.data(), 1, utf8.size(), stdout);
-  fflush(stdout);
 }
 
 // One line a finding on standard output; 0 only when every one holds.
@@ -74,7 +61,9 @@ int Check() {
   HRESULT com = CoInitialize(nullptr);
   std::vector<HostFinding> findings = CheckHost(nullptr);
   if (SUCCEEDED(com)) CoUninitialize();
-  PrintCheckReport(CheckReport(findings));
+  std::string report = CheckReport(findings);
+  if (!report.empty()) report.pop_back();  // WriteLine ends the last line
+  WriteLine(STD_OUTPUT_HANDLE, report);
   return AllHold(findings) ? 0 : kExitCheckFailed;
 }
 

@@ -25,13 +25,10 @@ constexpr const ManifestKind* ManifestOf(const HostKey& key) {
   return key.family == ManifestFamily::kFirefox ? &kFirefoxManifest : &kChromiumManifest;
 }
 
-// For the console: the code page's bytes of a path.
+// For the report: a path in UTF-8, which the console writer shows whole.
 std::string Printable(const std::wstring& text) {
-  int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::string();
-  std::string ansi(size_t(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), int(text.size()), &ansi[0], bytes, nullptr, nullptr);
-  return ansi;
+  std::string utf8;
+  return Utf16ToUtf8(text, &utf8) ? utf8 : std::string("?");
 }
 
 std::string ErrorText(const std::string& what, DWORD error) {
