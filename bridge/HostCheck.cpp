@@ -188,7 +188,7 @@ void CheckInstall(std::vector<HostFinding>* findings) {
   for (const SiteRule* rule = FirstSiteRule(); rule; rule = rule->next) count += rule->set == set;
   ClearSiteRules(set);
   std::vector<SiteRuleFinding> lint;
-  if (!read || !LintSiteRulesFile(rulesPath, &lint)) {
+  if (!read || !LintSiteRulesFile(SystemCodePage(), rulesPath, &lint)) {
     findings->push_back(
         Fail("siteRules", rules + " cannot be read (no link is offered without them)", kFixRepairManager));
     return;
