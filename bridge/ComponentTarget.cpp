@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bridge/HostCheck.h"
 #include "bridge/Timings.h"
 #include "host/ProgramFolder.h"
 
@@ -181,4 +182,9 @@ bool ComponentTarget::OfferLink(const std::string& page, const std::string& link
   }
   component->OfferLink(HostString(widePage), HostString(wideLink), HostString(wideText));
   return true;
+}
+
+std::vector<HostFinding> ComponentTarget::Status() {
+  ComponentState state{component != nullptr, loadError};
+  return CheckHost(&state);
 }

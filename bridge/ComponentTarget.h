@@ -36,6 +36,7 @@ public:
   bool AddTasks(const std::string& taskList, bool commit, bool* handedOver, std::string* error) override;
   bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
                  std::string* error) override;
+  std::vector<HostFinding> Status() override;
   void NoteTiming(const RequestId& id, const std::string& timing) override;
 
 private:

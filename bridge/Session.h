@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/Framing.h"
+#include "bridge/HostFinding.h"
 #include "bridge/Request.h"
 
 class BridgeTarget {
@@ -22,6 +23,8 @@ public:
   // OfferLink with the message's UTF-8 page, link and text.
   virtual bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
                          std::string* error) = 0;
+  // What --check finds, for the status message.
+  virtual std::vector<HostFinding> Status() = 0;
   // A check's "timing", before the check is carried out; only a timing log keeps it.
   virtual void NoteTiming(const RequestId& /*id*/, const std::string& /*timing*/) {}
 
