@@ -46,15 +46,16 @@ function isText(value, limit) {
 }
 
 function isWellFormed(message) {
-  const { page, markup, src, title, pageTitle, direct, streamed, fullscreen } = message;
+  const { page, markup, src, title, pageTitle, direct, streamed, fullscreen, attachedAt, streamedCount } = message;
   return isText(page, kPageLimit) && page !== "" && isText(markup, kMarkupLimit) && isText(src, kSourceLimit) &&
     isText(title, kTitleLimit) && isText(pageTitle, kTitleLimit) && typeof direct === "boolean" &&
-    typeof streamed === "boolean" && typeof fullscreen === "boolean";
+    typeof streamed === "boolean" && typeof fullscreen === "boolean" && Number.isFinite(attachedAt) &&
+    attachedAt >= 0 && Number.isSafeInteger(streamedCount) && streamedCount >= 0;
 }
 
 function handle(message, sender) {
-  const { page, markup, src, streamed, direct, fullscreen } = message;
-  const stream = streamed ? streams.streamFor(sender.tab.id, sender.frameId ?? 0) : "";
+  const { page, markup, src, streamed, direct, fullscreen, attachedAt, streamedCount } = message;
+  const stream = streamed ? streams.streamFor(sender.tab.id, sender.frameId ?? 0, { attachedAt, streamedCount }) : "";
   const way = chooseMediaWay({ direct, markup, src, streamed, stream, enabled: getSettings().mediaOffers, fullscreen });
   if (way.op === "check") check(page, markup);
   else if (way.op === "offer") offerLink(page, way.url, mediaTitle(message.title, message.pageTitle));

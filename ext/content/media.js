@@ -4,7 +4,7 @@
 "use strict";
 
 (() => {
-  const { isHtml } = kestrix;
+  const { isHtml, listen } = kestrix;
 
   const kPlayers = new Set(["video", "audio"]);
   const kSources = new Set(["source"]);
@@ -14,6 +14,33 @@
   // Live lists: their length costs nothing.
   const videos = document.getElementsByTagName("video");
   const audios = document.getElementsByTagName("audio");
+  // How many streamed elements are counted, at most.
+  const kStreamedCountLimit = 16;
+  // When each element last took a source (ms since the epoch): a stream's
+  // manifest is fetched about then.
+  const attachTimes = new WeakMap();
+
+  function onLoadStart(event) {
+    const target = event.target;
+    if (isHtml(target, kPlayers)) attachTimes.set(target, performance.timeOrigin + performance.now());
+  }
+
+  function isStreamed(player) {
+    const src = player.currentSrc || player.src;
+    return src ? src.startsWith("blob:") : player.srcObject !== null && player.srcObject !== undefined;
+  }
+
+  // The frame's video and audio elements that play streams (its own
+  // document's: those in shadow trees are not counted).
+  function streamedCount() {
+    let count = 0;
+    for (const list of [videos, audios]) {
+      for (const player of list) {
+        if (isStreamed(player) && ++count >= kStreamedCountLimit) return count;
+      }
+    }
+    return count;
+  }
 
   function inShadowTree(node) {
     return node.getRootNode() !== document;
@@ -63,12 +90,17 @@
     const src = sourceOf(player);
     return {
       src: src.length > 64 * 1024 ? "" : src,
-      streamed: src.startsWith("blob:") || (!src && player.srcObject !== null && player.srcObject !== undefined),
+      streamed: isStreamed(player),
+      attachedAt: attachTimes.get(player) ?? 0,
+      streamedCount: streamedCount(),
       title: ownTitle(player).slice(0, kTitleLimit),
       pageTitle: document.title.slice(0, kTitleLimit),
       fullscreen: Boolean(document.fullscreenElement),
     };
   }
+
+  // Media events do not bubble, but come down through the document.
+  listen(document, "loadstart", onLoadStart);
 
   kestrix.kPlayers = kPlayers;
   kestrix.playerAt = playerAt;

@@ -13,6 +13,11 @@ export const kTabLimit = 256;
 // An HLS playlist first fetched this soon after a presentation's master, or
 // under the master's folder, is one of its media playlists.
 export const kPlaylistJoinMs = 10 * 1000;
+// A player fetches its manifest and gives the element its blob: URL within
+// moments of each other; with several streams in a frame, one must be this
+// near and the next this much farther to tell them apart.
+export const kAttachWindowMs = 10 * 1000;
+export const kAttachMarginMs = 1000;
 
 function folderOf(url) {
   const query = url.search(/[?#]/);
@@ -76,6 +81,14 @@ function observeMediaFile(frame, url) {
   keepLast(frame.mediaFiles, kMediaFilesPerFrame);
 }
 
+function nearest(presentations, time) {
+  if (!(time > 0)) return "";
+  const byDistance = presentations.map((p) => [Math.abs(p.start - time), p.url]).sort((a, b) => a[0] - b[0]);
+  if (!byDistance.length || byDistance[0][0] > kAttachWindowMs) return "";
+  if (byDistance.length > 1 && byDistance[1][0] - byDistance[0][0] < kAttachMarginMs) return "";
+  return byDistance[0][1];
+}
+
 export function createStreamLog() {
   const tabs = new Map();  // tabId -> Map(frameId -> frame)
 
@@ -105,14 +118,18 @@ export function createStreamLog() {
     },
 
     // The URL to offer for a stream that a media element of the frame plays
-    // from a blob: URL: the newest presentation's manifest or master playlist;
-    // else the one whole media file the frame fetched, unless it fetched
-    // segments or other files too; else "".
-    streamFor(tabId, frameId) {
+    // from a blob: URL. With one such element in the frame: the newest
+    // presentation's manifest or master playlist; else the one whole media
+    // file the frame fetched, unless it fetched segments or other files too.
+    // With several: the presentation that began nearest to the moment the
+    // element took its source (attachedAt, ms since the epoch), when no other
+    // began nearly as near. Else "".
+    streamFor(tabId, frameId, { attachedAt = 0, streamedCount = 1 } = {}) {
       const frame = tabs.get(tabId)?.get(frameId);
       if (!frame) return "";
-      const latest = frame.presentations.at(-1);
-      if (latest) return latest.url;
+      const { presentations } = frame;
+      if (streamedCount > 1) return nearest(presentations, attachedAt);
+      if (presentations.length) return presentations.at(-1).url;
       if (frame.mediaFiles.length === 1 && !frame.moreMediaFiles && !frame.segments) return frame.mediaFiles[0];
       return "";
     },

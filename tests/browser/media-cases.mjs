@@ -71,7 +71,12 @@ export function MediaCases(name) {
       await h.MoveTo(h.Centre(Spot("plain")));
       await h.MoveTo(h.Centre(Spot("swf")));
       assert.ok(await h.WaitForBar(bar, kStartMs), "no bar at all: is the bridge running?");
+      // The page loaded with the browser, perhaps before the extension
+      // watched its requests: once more, as a user opens it.
       await RestOnPlainText();
+      site.Forget(kPage);
+      await h.Xdotool("key", "F5");
+      await site.NextReport(kPage, 0, kStartMs);
     }, { timeout: 3 * kStartMs });
 
     after(async () => {

@@ -52,7 +52,8 @@ function fromPage(message, frameId = 0, sender = { id: kOwnId, tab: kTab, frameI
 
 function media(fields) {
   fromPage({ op: "media", page, markup: "<video src=\"" + (fields.src ?? blob) + "\"></video>", src: blob,
-    direct: false, streamed: true, title: "", pageTitle: "Watch: a clip", fullscreen: false, ...fields },
+    direct: false, streamed: true, title: "", pageTitle: "Watch: a clip", fullscreen: false, attachedAt: 0, streamedCount: 1,
+    ...fields },
   fields.frameId ?? 0);
 }
 
@@ -112,7 +113,8 @@ test("switched off: the offer goes at once and no other comes; elements out of s
   media({ src: clip, streamed: false });
   assert.deepEqual(await sentToHost(), [["hide"]]);
   for (const listener of onChanged.listeners) listener({ mediaOffers: { newValue: true } }, "local");
-  for (const bad of [{ direct: "yes" }, { src: 5 }, { page: "" }, { title: "x".repeat(1001) }, { fullscreen: null }])
+  for (const bad of [{ direct: "yes" }, { src: 5 }, { page: "" }, { title: "x".repeat(1001) }, { fullscreen: null },
+    { attachedAt: -1 }, { attachedAt: "now" }, { streamedCount: 1.5 }, { streamedCount: undefined }])
     media({ src: clip, streamed: false, ...bad });
   fromPage({ op: "media", page, markup: "", src: clip }, 0, { id: "other@example.com", tab: kTab, frameId: 0 });
   assert.deepEqual(await sentToHost(), []);

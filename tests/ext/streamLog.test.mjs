@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { kKinds } from "../../ext/lib/mediaKinds.js";
 import {
-  createStreamLog, kFramesPerTab, kPlaylistJoinMs, kPresentationsPerFrame, kTabLimit,
+  createStreamLog, kAttachMarginMs, kAttachWindowMs, kFramesPerTab, kPlaylistJoinMs, kPresentationsPerFrame, kTabLimit,
 } from "../../ext/lib/streamLog.js";
 
 const tab = 3;
@@ -43,6 +43,26 @@ test("a frame's stream: the manifest or master playlist, not its playlists, segm
     ["a manifest among media files", [["a.webm", kKinds.media], ["b.webm", kKinds.media], ["s.mpd", kKinds.dash]], "s.mpd"],
   ];
   for (const [name, steps, expected] of rows) assert.equal(logOf(steps).streamFor(tab, frame), expected && u(expected), name);
+});
+
+test("several streams in a frame: the one that began as the element took its source, when it stands out", () => {
+  const t = 1_800_000_000_000;
+  const log = logOf([["d/stream.mpd", kKinds.dash, t], ["d/seg-1.webm", kKinds.segment, t + 50],
+    ["h/master.m3u8", kKinds.hls, t + 3000], ["h/v0/index.m3u8", kKinds.hls, t + 3020]]);
+  const rows = [
+    ["attached just after the DASH manifest", t + 40, "d/stream.mpd"],
+    ["attached just after the HLS playlists", t + 3060, "h/master.m3u8"],
+    ["attached just before a manifest", t + 2900, "h/master.m3u8"],
+    ["halfway: neither stands out", t + 1500, ""],
+    ["too close to call", t + 1500 + kAttachMarginMs / 2 - 1, ""],
+    ["long after both", t + 3000 + kAttachWindowMs + 1, ""],
+    ["unknown", 0, ""],
+  ];
+  for (const [name, attachedAt, expected] of rows)
+    assert.equal(log.streamFor(tab, frame, { attachedAt, streamedCount: 2 }), expected && u(expected), name);
+  assert.equal(log.streamFor(tab, frame, { attachedAt: t + 40, streamedCount: 1 }), u("h/master.m3u8"), "one: the newest");
+  assert.equal(logOf([["clip.webm", kKinds.media, t]]).streamFor(tab, frame, { attachedAt: t, streamedCount: 2 }), "",
+    "a lone media file is not told apart");
 });
 
 test("each tab and frame on its own; navigation and closing forget", () => {

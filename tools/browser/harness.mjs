@@ -96,6 +96,10 @@ export async function StartSite(options = {}) {
     Report(path) {
       return reports.get(path);
     },
+    // Forgets what the page at path reported, before it loads again.
+    Forget(path) {
+      reports.delete(path);
+    },
     // The next report of the page at path after the one with serial `after`.
     async NextReport(path, after, timeoutMs) {
       return WaitFor("a report of " + path, () => {

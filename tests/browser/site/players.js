@@ -73,7 +73,11 @@
   customElements.define("kx-player", Player);
 
   for (const video of document.querySelectorAll("video[data-dash]")) playDash(video, video.dataset.dash);
-  for (const video of document.querySelectorAll("video[data-hls]")) playHls(video, video.dataset.hls);
+  // The second stream of the frame a few seconds later, as a second player
+  // a user starts: what it fetched must not be taken for the first's.
+  setTimeout(() => {
+    for (const video of document.querySelectorAll("video[data-hls]")) playHls(video, video.dataset.hls);
+  }, 3000);
 
   // The furthest each clip has played, in seconds.
   function played() {
