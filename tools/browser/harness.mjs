@@ -138,7 +138,7 @@ export async function Screenshot() {
       });
       return ParseXwd(stdout);
     } catch (error) {
-      if (attempt >= 3 || !/BadMatch/.test(String(error.stderr ?? error.message))) throw error;
+      if (attempt >= 3 || !/BadMatch|BadWindow/.test(String(error.stderr ?? error.message))) throw error;
       await Sleep(50);
     }
   }
@@ -335,6 +335,8 @@ export async function StartChromium(url) {
     "--password-store=basic",
     "--force-device-scale-factor=1",
     "--disable-smooth-scrolling",
+    // Sample clips play as they load, as in Firefox's profile.
+    "--autoplay-policy=no-user-gesture-required",
     "--window-position=0,0",
     "--window-size=1024,740",
   ];
