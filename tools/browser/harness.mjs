@@ -128,7 +128,8 @@ export function Centre(spot) {
 
 // A screenshot of the whole screen: width, height and 0xRRGGBB pixels.
 // Now and then, while a browser maps its first windows, the X server refuses
-// one capture (BadMatch on GetImage): the next one is good.
+// one capture (BadMatch on GetImage, BadWindow for a window going away):
+// the next one is good.
 export async function Screenshot() {
   for (let attempt = 1; ; ++attempt) {
     try {
