@@ -1,15 +1,13 @@
-// Finds the video or audio element under the pointer, under whatever a
+// Finds the video or audio element under the pointer, under whatever its
 // player lays over it (same frame, open shadow roots too), and describes it
 // for the media offer: its source, whether it plays a stream, its title.
 "use strict";
 
 (() => {
-  const { isHtml, listen } = kestrix;
+  const { isHtml, listen, parentOf } = kestrix;
 
   const kPlayers = new Set(["video", "audio"]);
   const kSources = new Set(["source"]);
-  // How many shadow roots one look under the pointer opens, at most.
-  const kShadowRootLimit = 8;
   const kTitleLimit = 1000;
   // Live lists: their length costs nothing.
   const videos = document.getElementsByTagName("video");
@@ -42,24 +40,59 @@
     return count;
   }
 
-  function inShadowTree(node) {
-    return node.getRootNode() !== document;
+  // What covers a player belongs to it: the nearest box holding both is at
+  // most this many levels above the player and this many times its area
+  // (a player's frame with its controls, not the page around it).
+  const kPlayerLevels = 6;
+  const kPlayerGrowth = 2;
+  // Elements above the target that are looked at, at most.
+  const kTargetLevels = 64;
+  // Players on one page that are looked at, at most.
+  const kPlayerLimit = 64;
+
+  function composedAncestors(target) {
+    const ancestors = new Set();
+    for (let node = target; node && ancestors.size < kTargetLevels; node = parentOf(node)) ancestors.add(node);
+    return ancestors;
   }
 
-  // The topmost video or audio element at the event's point, or null.
+  function area(rect) {
+    return rect.width * rect.height;
+  }
+
+  // Whether the element on top at the pointer, inside the player's box, is
+  // part of that player (its overlay, its controls): ancestors are its own.
+  function covers(player, rect, ancestors) {
+    let node = parentOf(player);
+    for (let level = 0; node && level < kPlayerLevels; ++level, node = parentOf(node)) {
+      if (ancestors.has(node)) return area(node.getBoundingClientRect()) <= kPlayerGrowth * area(rect);
+    }
+    return false;
+  }
+
+  function inBox(rect, x, y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+  }
+
+  // The video or audio element that target (on top at the event's point)
+  // covers as part of its player, or null. Looks at the players of the
+  // target's own tree (the document, or the shadow root it is in); hit
+  // tests nothing.
   function playerAt(event, target) {
-    if (!videos.length && !audios.length && !inShadowTree(target)) return null;
-    const roots = [document];
-    const opened = new Set();
-    for (let i = 0; i < roots.length; ++i) {
-      const hits = roots[i].elementsFromPoint(event.clientX, event.clientY);
-      for (const element of hits) {
-        if (isHtml(element, kPlayers)) return element;
-        const root = element.shadowRoot;
-        if (root && !opened.has(root) && opened.size < kShadowRootLimit) {
-          opened.add(root);
-          roots.push(root);
-        }
+    const root = target.getRootNode();
+    const lists = root === document ? [videos, audios] : [root.querySelectorAll("video, audio")];
+    if (!lists.some((list) => list.length)) return null;
+    const x = event.clientX;
+    const y = event.clientY;
+    let ancestors = null;
+    let looked = 0;
+    for (const list of lists) {
+      for (const player of list) {
+        if (++looked > kPlayerLimit) return null;
+        const rect = player.getBoundingClientRect();
+        if (!inBox(rect, x, y)) continue;
+        ancestors ??= composedAncestors(target);
+        if (covers(player, rect, ancestors)) return player;
       }
     }
     return null;

@@ -114,8 +114,10 @@
       clearHideTimer();
       offeredHere = true;
       cameFromOutside = false;
-      const markup = markupOf(player) ?? "";
-      post({ op: kOps.media, page: document.URL, markup, direct: player === element, ...describePlayer(player) });
+      // Only an element the pointer is on itself goes to the element check.
+      const direct = player === element;
+      const markup = direct ? markupOf(player) ?? "" : "";
+      post({ op: kOps.media, page: document.URL, markup, direct, ...describePlayer(player) });
       return;
     }
     const markup = element ? markupOf(element) : null;
