@@ -319,7 +319,7 @@ int main() {
     return 1;
   }
   XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
-  if (host.LoadComponentLibrary(ProgramFolder() + "KestrixComponent.dll") != NS_OK ||
+  if (host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll")) != NS_OK ||
       host.RegisterSelf() != NS_OK) {
     fprintf(stderr, "hover_bench: KestrixComponent.dll did not load or register\n");
     return 1;
