@@ -4,36 +4,11 @@
 // button's checks and hides; the setting switches offers off at once.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { kOwnId, standInBrowser } from "./standInApi.mjs";
 
-const kOwnId = "browser-helper@kestrix.net";
 const kTab = { id: 4 };
 
-function listenerList() {
-  const listeners = [];
-  return { listeners, addListener: (listener) => listeners.push(listener) };
-}
-
-const posted = [];
-const onMessage = listenerList();
-const onChanged = listenerList();
-const onResponseStarted = listenerList();
-const onRemoved = listenerList();
-globalThis.browser = {
-  runtime: {
-    id: kOwnId,
-    onMessage,
-    connectNative: () => ({
-      onMessage: listenerList(),
-      onDisconnect: listenerList(),
-      postMessage: (message) => posted.push(message),
-    }),
-  },
-  tabs: { onActivated: listenerList(), onRemoved },
-  webRequest: { onResponseStarted },
-  storage: { local: { get: async () => ({}) }, onChanged },
-  i18n: { getMessage: (name) => name },
-  browserAction: { setBadgeText() {}, setBadgeBackgroundColor() {}, setTitle() {} },
-};
+const { posted, onMessage, onChanged, onResponseStarted, onRemoved } = standInBrowser(Promise.resolve({}));
 
 const { startOffers } = await import("../../ext/background/offers.js");
 const { startMediaOffers, streamLogSize } = await import("../../ext/background/mediaOffers.js");
