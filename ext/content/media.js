@@ -8,7 +8,9 @@
 
   const kPlayers = new Set(["video", "audio"]);
   const kSources = new Set(["source"]);
+  // The longest texts sent: the background refuses longer ones.
   const kTitleLimit = 1000;
+  const kSourceLimit = 64 * 1024;
   // Live lists: their length costs nothing.
   const videos = document.getElementsByTagName("video");
   const audios = document.getElementsByTagName("audio");
@@ -122,7 +124,7 @@
   function describePlayer(player) {
     const src = sourceOf(player);
     return {
-      src: src.length > 64 * 1024 ? "" : src,
+      src: src.length > kSourceLimit ? "" : src,
       streamed: isStreamed(player),
       attachedAt: attachTimes.get(player) ?? 0,
       streamedCount: streamedCount(),
