@@ -67,16 +67,18 @@ export function MediaCases(name) {
       site = await h.StartSite({ folders: { "/media/": media } });
       browser = await h.StartBrowser(site.Url(kPage));
       await site.NextReport(kPage, 0, kStartMs);
-      // The first bar also waits for the bridge to start under Wine.
-      await h.MoveTo(h.Centre(Spot("plain")));
-      await h.MoveTo(h.Centre(Spot("swf")));
-      assert.ok(await h.WaitForBar(bar, kStartMs), "no bar at all: is the bridge running?");
-      // The page loaded with the browser, perhaps before the extension
-      // watched its requests: once more, as a user opens it.
-      await RestOnPlainText();
+      // The background starts the bridge as it starts. The page loaded with
+      // the browser, perhaps before the extension's content scripts and its
+      // watch of requests were in place: once more, as a user opens it.
+      await h.WaitFor("the extension's bridge", () => h.BridgeProcesses().length > 0, kStartMs, 100);
       site.Forget(kPage);
       await h.Xdotool("key", "F5");
       await site.NextReport(kPage, 0, kStartMs);
+      // The first bar also waits for the bridge to make the component.
+      await h.MoveTo(h.Centre(Spot("plain")));
+      await h.MoveTo(h.Centre(Spot("swf")));
+      assert.ok(await h.WaitForBar(bar, kStartMs), "no bar at all: is the bridge running?");
+      await RestOnPlainText();
     }, { timeout: 3 * kStartMs });
 
     after(async () => {
