@@ -504,13 +504,15 @@ TEST_F(BridgeTest, TextReachesTheAgentKeptOrPercentEncoded) {
       {"e acute",
        R"({"url":"http://files.example/caf\u00e9.zip","comment":"Caf\u00e9"})",
        {u"http://files.example/caf\u00E9.zip", u"http://files.example/caf%C3%A9.zip",
-        u"http://files.example/caf\u00E9.zip", u"http://files.example/caf\u00E9.zip"},
-       {u"Caf\u00E9", u"Caf%C3%A9", u"Caf\u00E9", u"Caf\u00E9"}},
+        u"http://files.example/caf\u00E9.zip", u"http://files.example/caf\u00E9.zip",
+        u"http://files.example/caf%C3%A9.zip", u"http://files.example/caf%C3%A9.zip"},
+       {u"Caf\u00E9", u"Caf%C3%A9", u"Caf\u00E9", u"Caf\u00E9", u"Caf%C3%A9", u"Caf%C3%A9"}},
       {"a Chinese character",
        R"({"url":"http://files.example/\u4e2d.zip","comment":"\u4e2d"})",
        {u"http://files.example/%E4%B8%AD.zip", u"http://files.example/\u4E2D.zip",
+        u"http://files.example/\u4E2D.zip", u"http://files.example/\u4E2D.zip",
         u"http://files.example/\u4E2D.zip", u"http://files.example/\u4E2D.zip"},
-       {u"%E4%B8%AD", u"\u4E2D", u"\u4E2D", u"\u4E2D"}},
+       {u"%E4%B8%AD", u"\u4E2D", u"\u4E2D", u"\u4E2D", u"\u4E2D", u"\u4E2D"}},
   };
   ASSERT_TRUE(StartBridge());
   for (const Row& row : rows) {
