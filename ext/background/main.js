@@ -3,8 +3,10 @@
 // first run, as a service worker must.
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
+import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 
 startMenus();
 startOffers();
+startMediaOffers();
 connect();
