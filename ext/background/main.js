@@ -3,8 +3,14 @@
 // first run, as a service worker must.
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
+import { startHelperState } from "./helperState.js";
+import { startPageState } from "./pageState.js";
+import { startPicker } from "./picker.js";
 import { connect } from "./nativePort.js";
 
 startMenus();
 startOffers();
+startHelperState();
+startPageState();
+startPicker();
 connect();

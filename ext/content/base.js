@@ -13,6 +13,7 @@ var kestrix = (() => {
     hide: "hide",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
+    pageAddress: "pageAddress",
   });
 
   const kXhtml = "http://www.w3.org/1999/xhtml";

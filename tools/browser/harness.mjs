@@ -83,6 +83,10 @@ export async function StartSite() {
     Report(path) {
       return reports.get(path);
     },
+    // Drops what the page at path reported: its next load starts afresh.
+    Forget(path) {
+      reports.delete(path);
+    },
     // The next report of the page at path after the one with serial `after`.
     async NextReport(path, after, timeoutMs) {
       return WaitFor("a report of " + path, () => {
@@ -286,6 +290,16 @@ function Spawn(program, args, env) {
   return { child, exited, output };
 }
 
+// The title of the window that has the focus (a browser shows its tab's).
+export async function ActiveWindowTitle() {
+  try {
+    const { stdout } = await run("xdotool", ["getactivewindow", "getwindowname"], { env: process.env });
+    return stdout.trim();
+  } catch {
+    return "";
+  }
+}
+
 // Firefox with the run's profile and HOME, opening url.
 export async function StartFirefox(url) {
   const env = { ...process.env, HOME: Env("KX_BROWSER_HOME"), MOZ_CRASHREPORTER_DISABLE: "1" };
@@ -299,7 +313,7 @@ export async function StartFirefox(url) {
 // Chromium with the run's user data folder and HOME and the unpacked
 // extension, opening url. Every host name resolves to 127.0.0.1, as in
 // Firefox's profile; as root Chromium runs only without its sandbox.
-export async function StartChromium(url) {
+export async function StartChromium(url, extraArgs = []) {
   const env = { ...process.env, HOME: Env("KX_BROWSER_HOME") };
   const args = [
     "--user-data-dir=" + Env("KX_PROFILE"),
@@ -322,7 +336,7 @@ export async function StartChromium(url) {
     "--window-size=1024,740",
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  args.push(url);
+  args.push(...extraArgs, url);
   return Spawn("chromium", args, env);
 }
 
