@@ -89,10 +89,9 @@ export function SteerCases(name) {
 
   async function WaitForTitle(what, title, timeoutMs = 15000) {
     return h.WaitFor(what + " (title \"" + title + "\")", async () => {
-      const shown = await h.ActiveWindowTitle();
-      return shown.startsWith(title) ? shown : null;
+      return (await h.BrowserWindowTitles()).find((shown) => shown.startsWith(title)) ?? null;
     }, timeoutMs, 50).catch(async (error) => {
-      throw new Error(error.message + "; the window's title is \"" + (await h.ActiveWindowTitle()) + "\"");
+      throw new Error(error.message + "; the windows' titles are " + JSON.stringify(await h.BrowserWindowTitles()));
     });
   }
 

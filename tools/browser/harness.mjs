@@ -290,13 +290,19 @@ function Spawn(program, args, env) {
   return { child, exited, output };
 }
 
-// The title of the window that has the focus (a browser shows its tab's).
-export async function ActiveWindowTitle() {
+// The titles of the browser's windows (each its selected tab's title and the
+// browser's name); the display has no window manager to say which is active.
+export async function BrowserWindowTitles() {
   try {
-    const { stdout } = await run("xdotool", ["getactivewindow", "getwindowname"], { env: process.env });
-    return stdout.trim();
+    const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "(Mozilla Firefox|Chromium)$"], { env: process.env });
+    const titles = [];
+    for (const id of stdout.split("\n").filter(Boolean)) {
+      const { stdout: title } = await run("xdotool", ["getwindowname", id], { env: process.env });
+      titles.push(title.trim());
+    }
+    return titles;
   } catch {
-    return "";
+    return [];
   }
 }
 
