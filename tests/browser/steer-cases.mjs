@@ -99,6 +99,19 @@ export function SteerCases(name) {
     await Open(extensionPage("popup/popup.html"), true);
   }
 
+  // Flips the popup's first switch (the button on the site of the tab before
+  // it): a click on the page's empty part gives it the keyboard, Tab goes to
+  // the switch, Space flips it.
+  async function FlipSiteSwitch() {
+    await h.MoveTo({ x: 800, y: 600 });
+    await h.Xdotool("click", "1");
+    await h.Sleep(200);
+    await h.Xdotool("key", "Tab");
+    await h.Sleep(100);
+    await h.Xdotool("key", "space");
+    await h.Sleep(300);
+  }
+
   async function OpenSitePage(path, host) {
     site.Forget(path.split("?")[0]);
     await Open("http://" + host + ":" + site.port + path, false);
@@ -151,9 +164,7 @@ export function SteerCases(name) {
   }, { timeout: 3 * kStartMs });
 
   test("the popup's switch turns the button off on this site only, at once, and it stays off after a restart", async () => {
-    // The popup's first switch has the focus: the button on www.example.com.
-    await h.Xdotool("key", "space");
-    await h.Sleep(300);
+    await FlipSiteSwitch();
     await h.Xdotool("key", "ctrl+w");
     await h.Sleep(500);
     assert.equal(await BarFor(kPage, "setup", kDelayMs + 1500), null, "a bar on the site turned off");
@@ -172,8 +183,7 @@ export function SteerCases(name) {
     await OpenSitePage(kPage, h.kSiteHost);
     await OpenPopup();
     await WaitForTitle("the popup", filled("en", "popupTitle", filled("en", "stateWorking")), 30000);
-    await h.Xdotool("key", "space");
-    await h.Sleep(300);
+    await FlipSiteSwitch();
     await h.Xdotool("key", "ctrl+w");
     await h.Sleep(500);
     assert.ok(await BarFor(kPage, "setup"), "no bar once the site is on again");
