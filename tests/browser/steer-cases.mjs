@@ -7,7 +7,7 @@
 // the same profile, starting and closing the browser itself.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, renameSync } from "node:fs";
+import { appendFileSync, existsSync, readFileSync, renameSync } from "node:fs";
 import { join } from "node:path";
 import * as h from "../../tools/browser/harness.mjs";
 import { chromiumExtensionId } from "../../tools/browser/build-ext.mjs";
@@ -100,10 +100,12 @@ export function SteerCases(name) {
   }
 
   // Flips the popup's first switch (the button on the site of the tab before
-  // it): a click on the page's empty part gives it the keyboard, Tab goes to
-  // the switch, Space flips it.
+  // it): a click on the state line (the popup's second line, the same place
+  // in both browsers' tabs) gives the page the keyboard and starts Tab there,
+  // Tab goes to the switch, Space flips it.
   async function FlipSiteSwitch() {
-    await h.MoveTo({ x: 800, y: 600 });
+    await h.Sleep(500);
+    await h.MoveTo({ x: 300, y: 135 });
     await h.Xdotool("click", "1");
     await h.Sleep(200);
     await h.Xdotool("key", "Tab");
@@ -194,6 +196,8 @@ export function SteerCases(name) {
     const mark = h.ReadJournal().length;
     const plain = Spot(kLinksPage, "plain");
     await h.MoveTo({ x: plain.x + plain.width - 60, y: plain.y + plain.height - 40 });
+    await h.Xdotool("click", "1");
+    await h.Sleep(200);
     await h.Xdotool("click", "3");
     await h.Sleep(700);
     await h.Xdotool("key", "d");
@@ -237,6 +241,20 @@ export function SteerCases(name) {
     await h.Sleep(900);
     await h.SavePng(join(h.Env("KX_PROFILE"), "..", "menu-ja.png"));
     await h.Xdotool("key", "Escape");
+  }, { timeout: 3 * kStartMs });
+
+  // Firefox ESR here has no Japanese language pack (Debian's firefox-esr-l10n-ja
+  // is not installed): asked for Japanese, Firefox stays in English, and so
+  // does the extension, whole.
+  if (h.kBrowser === "firefox") test("asked for Japanese without its language pack, Firefox and the extension stay in English", async () => {
+    await Stop();
+    appendFileSync(join(h.Env("KX_PROFILE"), "user.js"), "user_pref(\"intl.locale.requested\", \"ja\");\n");
+    await Start(kPage);
+    assert.ok(await BarFor(kPage, "setup", kStartMs), "no bar at all: is the bridge running?");
+    await OpenPopup();
+    await WaitForTitle("the popup in English", filled("en", "popupTitle", filled("en", "stateWorking")), 30000);
+    await h.Xdotool("key", "ctrl+w");
+    await h.Sleep(500);
   }, { timeout: 3 * kStartMs });
 
   test("closing the browser ends the bridge", async () => {
