@@ -63,6 +63,8 @@ try {
   // The extension is up once its background answers the menu: a first, unmeasured run.
   for (let run = 0; run <= runs; ++run) {
     await h.MoveTo({ x: plain.x + plain.width - 60, y: plain.y + plain.height - 40 });
+    await h.Xdotool("click", "1");
+    await h.Sleep(200);
     await h.Xdotool("click", "3");
     await h.Sleep(700);
     const start = performance.now();
