@@ -8,6 +8,7 @@
 // usage: node tools/browser/pickerBench.mjs RUNS [RESULT.json]
 //        node tools/browser/pickerBench.mjs --table RESULT.json...
 import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import * as h from "./harness.mjs";
 
 const kStartMs = 90 * 1000;
@@ -42,10 +43,15 @@ if (process.argv[2] === "--table") {
   process.exit(0);
 }
 
+// When the title does not come, the screen is kept beside the profile.
 async function waitForTitle(start) {
   return h.WaitFor("the picker's title", async () => {
     return (await h.BrowserWindowTitles()).some((title) => title.startsWith(start)) ? performance.now() : null;
-  }, 20000, 5);
+  }, 20000, 5).catch(async (error) => {
+    const file = join(h.Env("KX_PROFILE"), "..", "picker-bench-failed.png");
+    await h.SavePng(file).catch(() => {});
+    throw new Error(error.message + " (" + JSON.stringify(await h.BrowserWindowTitles()) + "; screen in " + file + ")");
+  });
 }
 
 const runs = Number(process.argv[2] ?? 5);
@@ -59,8 +65,17 @@ const filtered = [];
 let code = 1;
 try {
   await site.NextReport(kPage, 0, kStartMs);
-  const plain = site.Report(kPage).spots.plain;
-  // The extension is up once its background answers the menu: a first, unmeasured run.
+  const { plain, first } = site.Report(kPage).spots;
+  // The extension and the bridge are up (and Chromium's menu entries made)
+  // once the first link gets its bar.
+  const bar = h.BarBitmap();
+  await h.WaitFor("the first link's bar: is the bridge running?", async () => {
+    await h.MoveTo(h.Centre(plain));
+    await h.Sleep(300);
+    await h.MoveTo(h.Centre(first));
+    return h.WaitForBar(bar, 3000);
+  }, kStartMs, 0);
+  // A first run, not measured.
   for (let run = 0; run <= runs; ++run) {
     await h.MoveTo({ x: plain.x + plain.width - 60, y: plain.y + plain.height - 40 });
     await h.Xdotool("click", "1");

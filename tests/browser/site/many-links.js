@@ -9,6 +9,7 @@
     const link = document.createElement("a");
     link.href = href;
     link.textContent = text;
+    if (!list.children.length) link.dataset.spot = "first";
     list.append(link);
   }
   for (let i = 0; i < count; ++i) add("/files/file-" + i + "." + kExtensions[i % kExtensions.length], "File " + i);
