@@ -200,6 +200,8 @@ async function load() {
   selection.setAll(rows.map((row, key) => key), true);
   for (let key = 0; key < rows.length; ++key) markRow(key);
   applyFilter();
+  // autofocus may have come before the tab had the keyboard.
+  filterBox.focus();
 }
 
 load();

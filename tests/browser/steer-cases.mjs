@@ -203,6 +203,8 @@ export function SteerCases(name) {
     await h.Xdotool("key", "d");
     // 100 links, the duplicate and the mail link left out, all chosen.
     await WaitForTitle("the picker", filled("en", "pickerTitle", 100, 100));
+    // A new tab's keyboard may still be the address bar's for a moment.
+    await h.Sleep(300);
     await h.Xdotool("type", "--delay", "20", "*.zip");
     await WaitForTitle("the filtered picker", filled("en", "pickerTitle", 10, 10));
     // Row 0 off, Shift range to row 5 off; row 2 on, Shift range to row 4 on.

@@ -85,6 +85,8 @@ try {
     const start = performance.now();
     await h.Xdotool("key", "d");
     const shown = await waitForTitle(title(kLinks, kLinks));
+    // A new tab's keyboard may still be the address bar's for a moment.
+    await h.Sleep(300);
     await h.Xdotool("type", "--delay", "20", "*.zi");
     const typed = performance.now();
     await h.Xdotool("key", "p");
