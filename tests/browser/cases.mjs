@@ -193,9 +193,9 @@ export function RealBrowserCases(name) {
     await h.Sleep(700);
     // The entry is the page menu's only one that begins with a "D".
     await h.Xdotool("key", "d");
-    // The picker lists the three links, all chosen (the frame's link is the frame's own).
+    // The picker lists the page's four links, all chosen (the frame's link is the frame's own).
     const picker = JSON.parse(readFileSync(join(h.kTop, "ext", "_locales", "en", "messages.json"), "utf8")).pickerTitle.message
-      .replace("$CHOSEN$", "3").replace("$SHOWN$", "3");
+      .replace("$CHOSEN$", "4").replace("$SHOWN$", "4");
     await h.WaitFor("the link picker", async () => (await h.BrowserWindowTitles()).some((title) => title.startsWith(picker)), 15000, 50);
     await h.Xdotool("key", "Return");
     await h.WaitFor("the menu's hand-off in the agent's journal", () => HandOffSince(mark).some((e) => e.name.endsWith("Batch")), 10000);
