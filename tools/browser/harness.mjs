@@ -358,6 +358,14 @@ export async function CloseBrowser() {
   await Xdotool("key", kCloseKeys);
 }
 
+// Closes the browser from the keyboard, and ends it when it has not gone
+// within 20 s.
+export async function QuitBrowser(browser) {
+  await CloseBrowser().catch(() => {});
+  const quit = await Promise.race([browser.exited, Sleep(20000).then(() => null)]);
+  if (!quit) browser.child.kill("SIGTERM");
+}
+
 // Processes whose command line mentions text, other than this one.
 export function ProcessesNaming(text) {
   const found = [];

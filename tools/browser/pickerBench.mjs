@@ -105,9 +105,7 @@ try {
   if (resultFile) writeFileSync(resultFile, JSON.stringify({ browser: h.kBrowserName, ready, filtered }) + "\n");
   code = 0;
 } finally {
-  await h.CloseBrowser().catch(() => {});
-  const quit = await Promise.race([browser.exited, h.Sleep(20000).then(() => null)]);
-  if (!quit) browser.child.kill("SIGTERM");
+  await h.QuitBrowser(browser);
   await site.Close();
 }
 process.exit(code);
