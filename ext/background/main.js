@@ -6,6 +6,7 @@ import { startOffers } from "./offers.js";
 import { startHelperState } from "./helperState.js";
 import { startPageState } from "./pageState.js";
 import { startPicker } from "./picker.js";
+import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 
 startMenus();
@@ -13,4 +14,5 @@ startOffers();
 startHelperState();
 startPageState();
 startPicker();
+startMediaOffers();
 connect();

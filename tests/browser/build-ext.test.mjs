@@ -69,8 +69,12 @@ test("Chromium's manifest is Firefox's with a service worker, an action and the 
   assert.equal(cr.action.default_title, ff.browser_action.default_title);
   assert.deepEqual(cr.action.default_icon, ff.browser_action.default_icon);
   assert.equal(cr.key, chromiumPublicKey());
-  for (const key of ["name", "version", "description", "default_locale", "permissions", "content_scripts", "icons"])
+  for (const key of ["name", "version", "description", "default_locale", "content_scripts", "icons"])
     assert.deepEqual(cr[key], ff[key], key);
+  // Host patterns are host permissions in version 3; the rest stay.
+  const isHost = (p) => p === "<all_urls>" || p.includes("://");
+  assert.deepEqual(cr.permissions, ff.permissions.filter((p) => !isHost(p)));
+  assert.deepEqual(cr.host_permissions ?? [], ff.permissions.filter(isHost));
   assert.match(chromiumExtensionId(), /^[a-p]{32}$/);
 });
 
