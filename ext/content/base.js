@@ -14,6 +14,7 @@ var kestrix = (() => {
     media: "media",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
+    pageAddress: "pageAddress",
   });
 
   const kXhtml = "http://www.w3.org/1999/xhtml";
