@@ -3,6 +3,9 @@
 // first run, as a service worker must.
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
+import { startHelperState } from "./helperState.js";
+import { startPageState } from "./pageState.js";
+import { startPicker } from "./picker.js";
 import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 import { startFramePorts } from "./framePorts.js";
@@ -10,5 +13,8 @@ import { startFramePorts } from "./framePorts.js";
 startFramePorts();
 startMenus();
 startOffers();
+startHelperState();
+startPageState();
+startPicker();
 startMediaOffers();
 connect();

@@ -14,6 +14,7 @@ var kestrix = (() => {
     media: "media",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
+    pageAddress: "pageAddress",
     timing: "timing",
   });
   // The same as ext/lib/messages.js kFramePort.

@@ -10,8 +10,16 @@ export const kOps = Object.freeze({
   // Background to content script.
   collectLinks: "collectLinks",
   contextLink: "contextLink",
+  pageAddress: "pageAddress",
   // Background to content script, over the frame's port: a benchmark is timing.
   timing: "timing",
+});
+
+// The extension's own pages (popup, options, link picker) to the background.
+export const kPageOps = Object.freeze({
+  pageState: "pageState",
+  pickerLinks: "pickerLinks",
+  pickerHandOver: "pickerHandOver",
 });
 
 // The name of each frame's long-lived port to the background.

@@ -66,9 +66,6 @@ function answer(message) {
 const kCheck = { op: "check", page: "https://example.com/", markup: "<a href=\"https://example.com/a.zip\">a</a>" };
 
 test("a frame's messages reach the host in order; other ports are let go", async () => {
-  const sent = await sentToHost();
-  assert.deepEqual(sent.map((m) => m.op), ["hide"], "the host is asked at connect");
-  answer({ id: sent[0].id, ok: true });
   const frame = framePort({ id: kOwnId, tab: { id: 3 }, frameId: 0 });
   frame.send(kCheck);
   frame.send({ op: "hide" });

@@ -17,7 +17,6 @@ const { settingsReady } = await import("../../ext/background/settingsStore.js");
 startOffers();
 startMediaOffers();
 connect();
-posted.splice(0);  // the host is asked at connect (tests/ext/offers.test.mjs)
 
 const page = "https://video.example/watch";
 const blob = "blob:https://video.example/5d1c";

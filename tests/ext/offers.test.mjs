@@ -19,7 +19,6 @@ const { connect } = await import("../../ext/background/nativePort.js");
 const { getSettings, settingsReady } = await import("../../ext/background/settingsStore.js");
 startOffers();
 connect();
-assert.deepEqual(posted.splice(0).map((message) => message.op), ["hide"], "the host is asked at once");
 
 function fromPage(message, sender = { id: kOwnId, tab: kTab }) {
   for (const listener of onMessage.listeners) listener(message, sender);

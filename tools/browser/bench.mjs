@@ -261,9 +261,7 @@ try {
   if (resultFile) writeFileSync(resultFile, JSON.stringify(result) + "\n");
   code = run.code === 0 && result.times.length === hoverCount ? 0 : 1;
 } finally {
-  await h.CloseBrowser().catch(() => {});
-  const quit = await Promise.race([browser.exited, h.Sleep(20000).then(() => null)]);
-  if (!quit) browser.child.kill("SIGTERM");
+  await h.QuitBrowser(browser);
   await site.Close();
 }
 process.exit(code);
