@@ -8,7 +8,9 @@ import { startPageState } from "./pageState.js";
 import { startPicker } from "./picker.js";
 import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
+import { startFramePorts } from "./framePorts.js";
 
+startFramePorts();
 startMenus();
 startOffers();
 startHelperState();
