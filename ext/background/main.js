@@ -4,7 +4,9 @@
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
 import { connect } from "./nativePort.js";
+import { startOpenTabs } from "./openTabs.js";
 
 startMenus();
 startOffers();
 connect();
+startOpenTabs();

@@ -5,6 +5,7 @@ import { send } from "./nativePort.js";
 import { isDownloadableUrl } from "../lib/downloadableUrl.js";
 import { linkComment } from "../lib/linkComment.js";
 import { kOps } from "../lib/messages.js";
+import { withoutFragment } from "../lib/pageUrl.js";
 
 const kMenuLink = "kestrix-download-link";
 const kMenuAllLinks = "kestrix-download-all-links";
@@ -36,7 +37,7 @@ function addTasks(page, links, what) {
     console.warn("Kestrix: nothing to hand over (" + what + ")");
     return;
   }
-  send({ op: "addTasks", page, links, commit: kCommit }, what, true);
+  send({ op: "addTasks", page: withoutFragment(page), links, commit: kCommit }, what, true);
 }
 
 function askFrame(tab, frameId, op) {

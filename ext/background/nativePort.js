@@ -15,10 +15,19 @@ let retryTimer = 0;
 let nextId = 1;
 const requests = new Map();  // id -> what was asked, for the log
 const disconnectHooks = [];
+const answerHooks = [];
+// An answer that says so lasts as long as this bridge: the component could
+// not be loaded, and every request will be refused the same way.
+const kLastingFault = /^component not loaded\b/;
 
 // hook() when the port goes; what was asked of it stays unanswered.
 export function onPortClosed(hook) {
   disconnectHooks.push(hook);
+}
+
+// hook(answer) after each answer of the host.
+export function onAnswered(hook) {
+  answerHooks.push(hook);
 }
 
 export function connect() {
@@ -47,11 +56,14 @@ function onAnswer(answer) {
   if (!answered) {
     answered = true;
     retryMs = kFirstRetryMs;
-    showWorking();
   }
   if (!answer || typeof answer !== "object") return;
   const what = requests.get(answer.id);
   requests.delete(answer.id);
+  for (const hook of answerHooks) hook(answer);
+  const error = typeof answer.error === "string" ? answer.error : "";
+  if (answer.ok !== true && kLastingFault.test(error)) showProblem(text("componentNotLoaded", error));
+  else showWorking();
   if (answer.ok !== true) {
     console.warn("Kestrix: the bridge refused " + (what ?? "a request") + ": " + answer.error);
     return;
@@ -62,10 +74,11 @@ function onAnswer(answer) {
 
 // Sends one request; what names it in the log when it fails (null: hover
 // traffic, not logged). Hover traffic waits for a retry already planned; a
-// hand-off the user asked for (urgent) connects at once.
+// hand-off the user asked for (urgent) connects at once. Gives the request's
+// id, or 0 when it was not sent.
 export function send(request, what, urgent) {
   if (!port) {
-    if (retryTimer && !urgent) return;
+    if (retryTimer && !urgent) return 0;
     connect();
   }
   const id = nextId++;
@@ -75,7 +88,8 @@ export function send(request, what, urgent) {
   } catch (error) {
     // The host went away and onDisconnect is still to come.
     console.warn("Kestrix: not sent (" + error.message + ")");
-    return;
+    return 0;
   }
   if (what) requests.set(id, what);
+  return id;
 }

@@ -1,11 +1,13 @@
 // Watches the user's pointer and keys and reports to the background: the
-// link or media element the pointer comes onto, and the moments the download
+// link or media element the pointer moves onto, and the moments the download
 // button should go. Takes no instruction from the page: only trusted (user)
-// events count.
+// events count, and only a pointer that moved makes an offer.
 "use strict";
 
 (() => {
-  const { post, listen, onDetach, kOps, kXhtml, isHtml, parentOf, eventTarget } = kestrix;
+  const { firstRun, post, listen, onDetach, kOps, kXhtml, isDownloadableUrl, pageUrl, isHtml, parentOf, eventTarget } =
+    kestrix;
+  if (!firstRun("pointer")) return;
 
   const kMarkupLimitBytes = 1024 * 1024;
   // How long the pointer stays on something that qualifies for nothing
@@ -19,9 +21,12 @@
   // <param> values that name the movie of an <object>.
   const kUrlParams = new Set(["movie", "src", "url", "filename"]);
 
-  let current = null;  // the element last reported
+  let current = null;  // the element under the pointer that qualifies, or null
+  let judged = null;  // the element the last movement was judged for
   let offeredHere = false;  // a check went out from here and no hide since
   let cameFromOutside = true;  // the pointer entered this document since the last report
+  let lastPoint = null;  // where the last mouse event of this document was on the screen
+  let lastTarget = null;  // what the last movement was over
   let hideTimer = 0;
   let lastHideAt = -Infinity;
 
@@ -38,13 +43,32 @@
     post({ op: kOps.hide });
   }
 
-  // The nearest enclosing <a href> or media element, or null.
+  // The URLs a media element fetches, as the browser resolved them.
+  function mediaUrls(element) {
+    const urls = [];
+    const add = (node, name) => {
+      if (node.hasAttribute(name)) urls.push(typeof node[name] === "string" && node[name] ? node[name] : resolve(node.getAttribute(name), node));
+    };
+    if (element.localName === "object") add(element, "data");
+    else add(element, "src");
+    for (const source of element.querySelectorAll("source[src]")) add(source, "src");
+    for (const param of element.querySelectorAll("param[value]")) {
+      if (kUrlParams.has((param.getAttribute("name") || "").toLowerCase())) urls.push(resolve(param.getAttribute("value"), param));
+    }
+    return urls;
+  }
+
+  // The nearest enclosing <a href> or media element, or null; a link or
+  // media file of another scheme than http, https or ftp counts as none.
   function qualifyingElement(target) {
     for (let node = target; node && node.nodeType === Node.ELEMENT_NODE; node = parentOf(node)) {
       if (node.namespaceURI !== kXhtml) continue;
       const name = node.localName;
-      if (name === "a" && node.hasAttribute("href")) return node;
-      if (kMediaElements.has(name)) return node;
+      if (name === "a" && node.hasAttribute("href")) return isDownloadableUrl(node.href) ? node : null;
+      if (kMediaElements.has(name)) {
+        const urls = mediaUrls(node);
+        return urls.length && urls.every(isDownloadableUrl) ? node : null;
+      }
       if (name === "body") return null;
     }
     return null;
@@ -96,6 +120,41 @@
     cameFromOutside = true;
   }
 
+  // Whether the pointer itself moved to this event. A page that changes what
+  // lies under a resting pointer makes the browser send mouseover (and in
+  // some browsers mousemove) events that have not moved.
+  function pointerMoved(event) {
+    const moved = event.movementX !== 0 || event.movementY !== 0 ||
+      (lastPoint !== null && (event.screenX !== lastPoint.x || event.screenY !== lastPoint.y));
+    lastPoint = { x: event.screenX, y: event.screenY };
+    return moved;
+  }
+
+  // The pointer is over another element (or none) that qualifies than before.
+  function entered(element) {
+    current = element;
+    judged = null;
+    if (element) {
+      // Whatever the button stands for now is not what the pointer is on.
+      clearHideTimer();
+      if (offeredHere || cameFromOutside) postHide();
+    } else if ((offeredHere || cameFromOutside) && !hideTimer) {
+      // The button may stand for a link of this frame, or of another frame or
+      // page view the pointer came from.
+      hideTimer = setTimeout(postHide, kHideRestMs);
+    }
+    cameFromOutside = false;
+  }
+
+  // A check for the element the pointer moved onto.
+  function offer(element) {
+    judged = element;
+    const markup = markupOf(element);
+    if (markup === null) return;
+    offeredHere = true;
+    post({ op: kOps.check, page: pageUrl(), markup });
+  }
+
   function onMouseOver(event) {
     const target = eventTarget(event);
     if (isHtml(target, kFrameElements)) {
@@ -104,34 +163,38 @@
       return;
     }
     const element = qualifyingElement(target);
-    if (element && element === current) return;
-    current = element;
-    const markup = element ? markupOf(element) : null;
-    if (markup !== null) {
-      clearHideTimer();
-      offeredHere = true;
-      cameFromOutside = false;
-      post({ op: kOps.check, page: document.URL, markup });
-      return;
-    }
-    // The button may stand for a link of this frame, or of another frame or
-    // page view the pointer came from.
-    if ((offeredHere || cameFromOutside) && !hideTimer) hideTimer = setTimeout(postHide, kHideRestMs);
-    cameFromOutside = false;
+    lastTarget = null;
+    if (element !== current) entered(element);
+  }
+
+  function onMouseMove(event) {
+    if (!pointerMoved(event)) return;
+    const target = eventTarget(event);
+    if (isHtml(target, kFrameElements)) return;
+    const element = target === lastTarget ? current : qualifyingElement(target);
+    lastTarget = target;
+    if (element !== current) entered(element);
+    if (element && element !== judged) offer(element);
   }
 
   function onMouseOut(event) {
     if (event.relatedTarget === null) leftDocument();
   }
 
+  function forget() {
+    current = null;
+    judged = null;
+    lastTarget = null;
+  }
+
   function onScroll() {
     if (performance.now() - lastHideAt < kScrollQuietMs && !offeredHere) return;
-    current = null;
+    forget();
     postHide();
   }
 
   function forgetAndHide() {
-    current = null;
+    forget();
     postHide();
   }
 
@@ -141,6 +204,7 @@
   }
 
   listen(document, "mouseover", onMouseOver);
+  listen(document, "mousemove", onMouseMove);
   listen(document, "mouseout", onMouseOut);
   listen(window, "scroll", onScroll);
   listen(window, "keydown", forgetAndHide);

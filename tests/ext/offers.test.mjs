@@ -14,6 +14,11 @@ function listenerList() {
 
 // What the background sees of the browser, and what it did with it.
 const posted = [];
+const portAnswers = listenerList();
+const onFocusChanged = listenerList();
+const titles = [];
+// The stand-in host answers each message at once, unless told to wait.
+let answerAtOnce = true;
 const onMessage = listenerList();
 const onChanged = listenerList();
 let releaseStorage;
@@ -25,16 +30,24 @@ globalThis.browser = {
     id: kOwnId,
     onMessage,
     connectNative: () => ({
-      onMessage: listenerList(),
+      onMessage: portAnswers,
       onDisconnect: listenerList(),
-      postMessage: (message) => posted.push(message),
+      postMessage: (message) => {
+        posted.push(message);
+        if (answerAtOnce) queueMicrotask(() => answerFromHost(message.id));
+      },
     }),
   },
   tabs: { onActivated: listenerList() },
+  windows: { WINDOW_ID_NONE: -1, onFocusChanged },
   storage: { local: { get: () => storageRead }, onChanged },
-  i18n: { getMessage: (name) => name },
-  browserAction: { setBadgeText() {}, setBadgeBackgroundColor() {}, setTitle() {} },
+  i18n: { getMessage: (name, substitutions) => [name, ...substitutions].join(" ") },
+  browserAction: { setBadgeText() {}, setBadgeBackgroundColor() {}, setTitle: ({ title }) => titles.push(title) },
 };
+
+function answerFromHost(id, answer = { ok: true }) {
+  for (const listener of portAnswers.listeners) listener({ id, ...answer });
+}
 
 const { startOffers } = await import("../../ext/background/offers.js");
 const { connect } = await import("../../ext/background/nativePort.js");
@@ -54,11 +67,14 @@ function changeStorage(changes) {
   for (const listener of onChanged.listeners) listener(changes, "local");
 }
 
+let lastSent = [];  // the messages themselves
+
 // What reached the host since the last call: [op, page] pairs.
 async function sentToHost() {
   await settingsReady();
   await new Promise((resolve) => setImmediate(resolve));
-  const sent = posted.splice(0).map((message) => (message.op === "check" ? ["check", message.page] : [message.op]));
+  lastSent = posted.splice(0);
+  const sent = lastSent.map((message) => (message.op === "check" ? ["check", message.page] : [message.op]));
   return sent;
 }
 
@@ -76,7 +92,8 @@ test("a page whose host is off sends no check and takes the button away", async 
   check("https://example.com/a");
   check("https://off.example.com/b");
   check("https://OFF.example.com:8443/c");
-  assert.deepEqual(await sentToHost(), [["check", "https://example.com/a"], ["hide"]]);
+  // Each check takes the button of the one before away first.
+  assert.deepEqual(await sentToHost(), [["hide"], ["check", "https://example.com/a"], ["hide"]]);
 });
 
 test("turning the button off everywhere hides it at once; removing the setting brings it back", async () => {
@@ -100,7 +117,7 @@ test("checks from elsewhere or out of shape are dropped", async () => {
   fromPage({ op: "hide" });
   // A hide with no button out sends nothing.
   fromPage({ op: "hide" });
-  assert.deepEqual(await sentToHost(), [["check", "https://example.com/"], ["hide"]]);
+  assert.deepEqual(await sentToHost(), [["hide"], ["check", "https://example.com/"], ["hide"]]);
   const cases = [
     [{ op: "check", page: "https://example.com/", markup: "<a>" }, { id: "other@example.com", tab: kTab }],
     [{ op: "check", page: "https://example.com/", markup: "<a>" }, { id: kOwnId }],
@@ -114,4 +131,53 @@ test("checks from elsewhere or out of shape are dropped", async () => {
   ];
   for (const [message, sender] of cases) fromPage(message, sender);
   assert.deepEqual(await sentToHost(), []);
+});
+
+test("each check takes the button of the one before away; one check at a time, the newest one waiting", async () => {
+  answerAtOnce = false;
+  check("https://example.com/a");
+  assert.deepEqual(await sentToHost(), [["check", "https://example.com/a"]]);
+  const [first] = lastSent;
+  check("https://example.com/b");
+  check("https://example.com/c");
+  check("https://example.com/d");
+  assert.deepEqual(await sentToHost(), [["hide"]]);
+  answerFromHost(first.id);
+  assert.deepEqual(await sentToHost(), [["check", "https://example.com/d"]]);
+  const [newest] = lastSent;
+  // A hide drops a waiting check.
+  check("https://example.com/e");
+  fromPage({ op: "hide" });
+  assert.deepEqual(await sentToHost(), [["hide"]]);
+  answerFromHost(newest.id);
+  assert.deepEqual(await sentToHost(), []);
+  answerAtOnce = true;
+});
+
+test("the page goes without its fragment", async () => {
+  check("https://example.com/downloads.html#@$@#1#@$@#http://evil.example/payload.exe#@$@#A file#");
+  fromPage({ op: "check", page: "https://example.com/#", markup: "<a href=\"https://example.com/a.zip\">a</a>" });
+  assert.deepEqual(await sentToHost(), [["check", "https://example.com/downloads.html"], ["hide"], ["check", "https://example.com/"]]);
+});
+
+test("the browser losing the focus to another program takes the button away", async () => {
+  fromPage({ op: "hide" });
+  await sentToHost();
+  check("https://example.com/a");
+  for (const listener of onFocusChanged.listeners) listener(3);
+  assert.deepEqual(await sentToHost(), [["check", "https://example.com/a"]]);
+  for (const listener of onFocusChanged.listeners) listener(-1);
+  assert.deepEqual(await sentToHost(), [["hide"]]);
+});
+
+test("the toolbar keeps the fault while the host answers that the component is not loaded", async () => {
+  const kFault = "component not loaded: the program's folder has no name in the system code page";
+  titles.length = 0;
+  answerFromHost(0, { ok: false, error: kFault });
+  answerFromHost(0, { ok: false, error: kFault });
+  assert.deepEqual(titles, ["componentNotLoaded " + kFault]);
+  // A refusal of one request says the component works.
+  answerFromHost(0, { ok: false, error: "page cannot be converted" });
+  answerFromHost(0, { ok: true });
+  assert.deepEqual(titles, ["componentNotLoaded " + kFault, "actionTitle"]);
 });
