@@ -18,6 +18,9 @@ let offerOutstanding = false;  // a check went to the host and no hide since
 // the newest waits, for the element the pointer is on now.
 let checkInFlight = 0;  // its id until the host answers
 let waitingCheck = null;
+// Where the pointer was on the screen for the last check, until it rests
+// elsewhere: a frame made anew under a resting pointer offers nothing there.
+let lastOfferAt = null;
 
 export function hide() {
   waitingCheck = null;
@@ -31,10 +34,12 @@ function sendCheck(page, markup) {
   offerOutstanding = checkInFlight !== 0;
 }
 
-function check(page, markup) {
+function check(page, markup, at) {
   // A new element: the offer of the one before goes, whatever this one gives.
   hide();
   if (!buttonOnFor(getSettings(), page)) return;
+  if (lastOfferAt && lastOfferAt.x === at.x && lastOfferAt.y === at.y) return;
+  lastOfferAt = at;
   if (checkInFlight) waitingCheck = { page, markup };
   else sendCheck(page, markup);
 }
@@ -48,19 +53,37 @@ function onHostAnswer(answer) {
   sendCheck(page, markup);
 }
 
-function onFocusChanged(windowId) {
-  // Another program has the focus: the button must not stand over it.
-  if (windowId === api.windows.WINDOW_ID_NONE) hide();
+let focusedWindow = -1;
+
+// Another program has the focus: the button must not stand over it. The
+// frame the pointer is on takes it away; while the pointer is off the page
+// (on the button, which may take the focus itself) it stays.
+async function onFocusChanged(windowId) {
+  if (windowId !== api.windows.WINDOW_ID_NONE) {
+    focusedWindow = windowId;
+    return;
+  }
+  if (!offerOutstanding && !waitingCheck) return;
+  try {
+    const [tab] = await api.tabs.query({ active: true, windowId: focusedWindow });
+    if (tab) await api.tabs.sendMessage(tab.id, { op: kOps.focusLost });
+  } catch {
+    // No content script there.
+  }
 }
 
 function handle(message) {
   if (message.op === kOps.hide) {
+    // The pointer moved off to another point: an offer may come there again.
+    if (lastOfferAt && Number.isFinite(message.x) && (message.x !== lastOfferAt.x || message.y !== lastOfferAt.y))
+      lastOfferAt = null;
     hide();
   } else if (message.op === kOps.check) {
-    const { page, markup } = message;
+    const { page, markup, x, y } = message;
     if (typeof page !== "string" || typeof markup !== "string") return;
     if (!page || page.length > kPageLimit || !markup || markup.length > kMarkupLimit) return;
-    check(withoutFragment(page), markup);
+    if (!Number.isFinite(x) || !Number.isFinite(y)) return;
+    check(withoutFragment(page), markup, { x, y });
   }
 }
 

@@ -23,6 +23,7 @@ var kestrix = (() => {
     hide: "hide",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
+  focusLost: "focusLost",
   });
 
   const kXhtml = "http://www.w3.org/1999/xhtml";

@@ -5,7 +5,7 @@
 "use strict";
 
 (() => {
-  const { firstRun, post, listen, onDetach, kOps, kXhtml, isDownloadableUrl, pageUrl, isHtml, parentOf, eventTarget } =
+  const { firstRun, answer, post, listen, onDetach, kOps, kXhtml, isDownloadableUrl, pageUrl, isHtml, parentOf, eventTarget } =
     kestrix;
   if (!firstRun("pointer")) return;
 
@@ -27,6 +27,7 @@
   let cameFromOutside = true;  // the pointer entered this document since the last report
   let lastPoint = null;  // where the last mouse event of this document was on the screen
   let lastTarget = null;  // what the last movement was over
+  let pointerInside = false;  // on this document, not off it or in a frame of it
   let hideTimer = 0;
   let lastHideAt = -Infinity;
 
@@ -36,11 +37,12 @@
     hideTimer = 0;
   }
 
-  function postHide() {
+  // at: where the pointer rests, when it moved off the element offered.
+  function postHide(at = null) {
     clearHideTimer();
     offeredHere = false;
     lastHideAt = performance.now();
-    post({ op: kOps.hide });
+    post(at ? { op: kOps.hide, x: at.x, y: at.y } : { op: kOps.hide });
   }
 
   // The URLs a media element fetches, as the browser resolved them.
@@ -118,14 +120,15 @@
   function leftDocument() {
     clearHideTimer();
     cameFromOutside = true;
+    pointerInside = false;
   }
 
   // Whether the pointer itself moved to this event. A page that changes what
   // lies under a resting pointer makes the browser send mouseover (and in
-  // some browsers mousemove) events that have not moved.
+  // some browsers mousemove) events at the same point. The first event of a
+  // document counts: the background refuses a second offer at one point.
   function pointerMoved(event) {
-    const moved = event.movementX !== 0 || event.movementY !== 0 ||
-      (lastPoint !== null && (event.screenX !== lastPoint.x || event.screenY !== lastPoint.y));
+    const moved = lastPoint === null || event.screenX !== lastPoint.x || event.screenY !== lastPoint.y;
     lastPoint = { x: event.screenX, y: event.screenY };
     return moved;
   }
@@ -141,7 +144,7 @@
     } else if ((offeredHere || cameFromOutside) && !hideTimer) {
       // The button may stand for a link of this frame, or of another frame or
       // page view the pointer came from.
-      hideTimer = setTimeout(postHide, kHideRestMs);
+      hideTimer = setTimeout(() => postHide(lastPoint), kHideRestMs);
     }
     cameFromOutside = false;
   }
@@ -152,29 +155,25 @@
     const markup = markupOf(element);
     if (markup === null) return;
     offeredHere = true;
-    post({ op: kOps.check, page: pageUrl(), markup });
+    post({ op: kOps.check, page: pageUrl(), markup, x: lastPoint.x, y: lastPoint.y });
   }
 
-  function onMouseOver(event) {
+  // Over an element, and on each move; what the pointer is on is cached from
+  // one move to the next.
+  function onPointer(event) {
     const target = eventTarget(event);
     if (isHtml(target, kFrameElements)) {
       // The frame's own script takes over from here.
-      leftDocument();
+      if (event.type === "mouseover") leftDocument();
       return;
     }
-    const element = qualifyingElement(target);
-    lastTarget = null;
+    pointerInside = true;
+    const moved = pointerMoved(event);
+    if (event.type === "mousemove" && !moved) return;
+    const element = event.type === "mousemove" && target === lastTarget ? current : qualifyingElement(target);
+    lastTarget = event.type === "mousemove" ? target : null;
     if (element !== current) entered(element);
-  }
-
-  function onMouseMove(event) {
-    if (!pointerMoved(event)) return;
-    const target = eventTarget(event);
-    if (isHtml(target, kFrameElements)) return;
-    const element = target === lastTarget ? current : qualifyingElement(target);
-    lastTarget = target;
-    if (element !== current) entered(element);
-    if (element && element !== judged) offer(element);
+    if (moved && element && element !== judged) offer(element);
   }
 
   function onMouseOut(event) {
@@ -203,8 +202,13 @@
     forgetAndHide();
   }
 
-  listen(document, "mouseover", onMouseOver);
-  listen(document, "mousemove", onMouseMove);
+  // The browser lost the focus to another program.
+  answer(kOps.focusLost, () => {
+    if (pointerInside) forgetAndHide();
+    return null;
+  });
+  listen(document, "mouseover", onPointer);
+  listen(document, "mousemove", onPointer);
   listen(document, "mouseout", onMouseOut);
   listen(window, "scroll", onScroll);
   listen(window, "keydown", forgetAndHide);

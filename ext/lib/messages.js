@@ -8,4 +8,5 @@ export const kOps = Object.freeze({
   // Background to content script.
   collectLinks: "collectLinks",
   contextLink: "contextLink",
+  focusLost: "focusLost",
 });

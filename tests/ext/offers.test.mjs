@@ -17,6 +17,7 @@ const posted = [];
 const portAnswers = listenerList();
 const onFocusChanged = listenerList();
 const titles = [];
+const toTabs = [];
 // The stand-in host answers each message at once, unless told to wait.
 let answerAtOnce = true;
 const onMessage = listenerList();
@@ -38,7 +39,11 @@ globalThis.browser = {
       },
     }),
   },
-  tabs: { onActivated: listenerList() },
+  tabs: {
+    onActivated: listenerList(),
+    query: async ({ windowId }) => (windowId === 3 ? [kTab] : []),
+    sendMessage: async (tabId, message) => toTabs.push([tabId, message]),
+  },
   windows: { WINDOW_ID_NONE: -1, onFocusChanged },
   storage: { local: { get: () => storageRead }, onChanged },
   i18n: { getMessage: (name, substitutions) => [name, ...substitutions].join(" ") },
@@ -59,8 +64,11 @@ function fromPage(message, sender = { id: kOwnId, tab: kTab }) {
   for (const listener of onMessage.listeners) listener(message, sender);
 }
 
+let pointerX = 0;
+
+// A check from a pointer that moved since the last one.
 function check(page) {
-  fromPage({ op: "check", page, markup: "<a href=\"" + page + "file.zip\">file</a>" });
+  fromPage({ op: "check", page, markup: "<a href=\"" + page + "file.zip\">file</a>", x: ++pointerX, y: 5 });
 }
 
 function changeStorage(changes) {
@@ -119,12 +127,13 @@ test("checks from elsewhere or out of shape are dropped", async () => {
   fromPage({ op: "hide" });
   assert.deepEqual(await sentToHost(), [["hide"], ["check", "https://example.com/"], ["hide"]]);
   const cases = [
-    [{ op: "check", page: "https://example.com/", markup: "<a>" }, { id: "other@example.com", tab: kTab }],
-    [{ op: "check", page: "https://example.com/", markup: "<a>" }, { id: kOwnId }],
+    [{ op: "check", page: "https://example.com/", markup: "<a>", x: 1, y: 1 }, { id: "other@example.com", tab: kTab }],
+    [{ op: "check", page: "https://example.com/", markup: "<a>", x: 1, y: 1 }, { id: kOwnId }],
     [{ op: "check", page: "https://example.com/", markup: 5 }],
     [{ op: "check", page: "", markup: "<a>" }],
     [{ op: "check", page: "https://example.com/" + "x".repeat(64 * 1024), markup: "<a>" }],
     [{ op: "check", page: "https://example.com/", markup: "x".repeat(1024 * 1024 + 1) }],
+    [{ op: "check", page: "https://example.com/", markup: "<a>", x: "1", y: 2 }],
     [{ op: "addTasks", page: "https://example.com/", links: [] }],
     ["check"],
     [null],
@@ -156,18 +165,30 @@ test("each check takes the button of the one before away; one check at a time, t
 
 test("the page goes without its fragment", async () => {
   check("https://example.com/downloads.html#@$@#1#@$@#http://evil.example/payload.exe#@$@#A file#");
-  fromPage({ op: "check", page: "https://example.com/#", markup: "<a href=\"https://example.com/a.zip\">a</a>" });
+  fromPage({ op: "check", page: "https://example.com/#", markup: "<a href=\"https://example.com/a.zip\">a</a>", x: 0, y: 0 });
   assert.deepEqual(await sentToHost(), [["check", "https://example.com/downloads.html"], ["hide"], ["check", "https://example.com/"]]);
 });
 
-test("the browser losing the focus to another program takes the button away", async () => {
+test("a second check at the point of the last one, from a frame made anew under the pointer, offers nothing", async () => {
+  const markup = "<a href=\"https://example.com/a.zip\">a</a>";
+  fromPage({ op: "check", page: "https://example.com/", markup, x: 500, y: 300 });
+  fromPage({ op: "check", page: "https://example.com/frame", markup, x: 500, y: 300 });
+  fromPage({ op: "check", page: "https://example.com/", markup, x: 501, y: 300 });
+  assert.deepEqual(await sentToHost(), [["hide"], ["check", "https://example.com/"], ["hide"], ["check", "https://example.com/"]]);
+});
+
+test("the browser losing the focus to another program asks the tab's frames to take the button away", async () => {
   fromPage({ op: "hide" });
   await sentToHost();
+  for (const listener of onFocusChanged.listeners) await listener(-1);
+  assert.deepEqual(toTabs, [], "asked with no button out");
   check("https://example.com/a");
-  for (const listener of onFocusChanged.listeners) listener(3);
   assert.deepEqual(await sentToHost(), [["check", "https://example.com/a"]]);
-  for (const listener of onFocusChanged.listeners) listener(-1);
-  assert.deepEqual(await sentToHost(), [["hide"]]);
+  for (const listener of onFocusChanged.listeners) await listener(3);
+  for (const listener of onFocusChanged.listeners) await listener(-1);
+  // The frame the pointer is on hides; one where it is off the page (on the button) does not.
+  assert.deepEqual(toTabs, [[kTab.id, { op: "focusLost" }]]);
+  assert.deepEqual(await sentToHost(), []);
 });
 
 test("the toolbar keeps the fault while the host answers that the component is not loaded", async () => {
