@@ -9,10 +9,10 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import * as h from "../../tools/browser/harness.mjs";
 
-const kDelayMs = 300;  // the sample install's Delay
-const kLateMs = 2500;  // how late a loaded machine may show or hide the bar
-const kStartMs = 90 * 1000;
-const kRuleOffset = { x: 12, y: 8 };  // ShowPosition of the sample rule for downloads
+export const kDelayMs = 300;  // the sample install's Delay
+export const kLateMs = 2500;  // how late a loaded machine may show or hide the bar
+export const kStartMs = 90 * 1000;
+export const kRuleOffset = { x: 12, y: 8 };  // ShowPosition of the sample rule for downloads
 const kMediaOffset = { x: 5, y: 5 };
 const kBarArrowWidth = 9;
 const kPage = "/downloads.html";
