@@ -19,7 +19,7 @@ let offerOutstanding = false;  // a check went to the host and no hide since
 let checkInFlight = 0;  // its id until the host answers
 let waitingCheck = null;
 // Where the pointer was on the screen for the last check, until it rests
-// elsewhere: a frame made anew under a resting pointer offers nothing there.
+// elsewhere: a frame made anew under the resting pointer offers nothing there.
 let lastOfferAt = null;
 
 export function hide() {
@@ -34,11 +34,13 @@ function sendCheck(page, markup) {
   offerOutstanding = checkInFlight !== 0;
 }
 
-function check(page, markup, at) {
+// fresh: the first pointer event of its document, which cannot tell
+// whether the pointer moved.
+function check(page, markup, at, fresh) {
   // A new element: the offer of the one before goes, whatever this one gives.
   hide();
   if (!buttonOnFor(getSettings(), page)) return;
-  if (lastOfferAt && lastOfferAt.x === at.x && lastOfferAt.y === at.y) return;
+  if (fresh && lastOfferAt && lastOfferAt.x === at.x && lastOfferAt.y === at.y) return;
   lastOfferAt = at;
   if (checkInFlight) waitingCheck = { page, markup };
   else sendCheck(page, markup);
@@ -79,11 +81,11 @@ function handle(message) {
       lastOfferAt = null;
     hide();
   } else if (message.op === kOps.check) {
-    const { page, markup, x, y } = message;
+    const { page, markup, x, y, fresh } = message;
     if (typeof page !== "string" || typeof markup !== "string") return;
     if (!page || page.length > kPageLimit || !markup || markup.length > kMarkupLimit) return;
     if (!Number.isFinite(x) || !Number.isFinite(y)) return;
-    check(withoutFragment(page), markup, { x, y });
+    check(withoutFragment(page), markup, { x, y }, fresh === true);
   }
 }
 

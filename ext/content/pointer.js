@@ -26,6 +26,7 @@
   let offeredHere = false;  // a check went out from here and no hide since
   let cameFromOutside = true;  // the pointer entered this document since the last report
   let lastPoint = null;  // where the last mouse event of this document was on the screen
+  let firstEvent = true;  // the last one was the first of this document
   let lastTarget = null;  // what the last movement was over
   let pointerInside = false;  // on this document, not off it or in a frame of it
   let hideTimer = 0;
@@ -126,9 +127,11 @@
   // Whether the pointer itself moved to this event. A page that changes what
   // lies under a resting pointer makes the browser send mouseover (and in
   // some browsers mousemove) events at the same point. The first event of a
-  // document counts: the background refuses a second offer at one point.
+  // document counts; the background refuses it an offer at the point of the
+  // last one (a frame made anew under the resting pointer).
   function pointerMoved(event) {
-    const moved = lastPoint === null || event.screenX !== lastPoint.x || event.screenY !== lastPoint.y;
+    firstEvent = lastPoint === null;
+    const moved = firstEvent || event.screenX !== lastPoint.x || event.screenY !== lastPoint.y;
     lastPoint = { x: event.screenX, y: event.screenY };
     return moved;
   }
@@ -155,7 +158,7 @@
     const markup = markupOf(element);
     if (markup === null) return;
     offeredHere = true;
-    post({ op: kOps.check, page: pageUrl(), markup, x: lastPoint.x, y: lastPoint.y });
+    post({ op: kOps.check, page: pageUrl(), markup, x: lastPoint.x, y: lastPoint.y, fresh: firstEvent });
   }
 
   // Over an element, and on each move; what the pointer is on is cached from

@@ -148,7 +148,11 @@ export function HardeningCases(name) {
           await h.Sleep(500);
           title = await browser.ToolbarTitle();
           return title.includes("component not loaded");
-        }, kStartMs, 500);
+        }, kStartMs, 500).catch((error) => {
+          throw new Error(error.message + ": the title is " + JSON.stringify(title) + "; bridges: " +
+            h.BridgeProcesses().map((p) => p.command).join("; ") + "; the browser says: " +
+            browser.output.join("").split("\n").filter((line) => /Kestrix/.test(line)).slice(-8).join(" | "));
+        });
         assert.match(title, /component not loaded: .*KestrixComponent\.dll/);
         // More answers, the same fault: the title keeps it.
         for (const spotName of ["ad", "zip", "plain", "zip"]) await h.MoveTo(h.Centre(Spot(spotName)));
@@ -159,9 +163,12 @@ export function HardeningCases(name) {
         writeFileSync(launcher, working);
         EndBridges();
       }
-      await h.MoveTo(h.Centre(Spot("plain")));
-      await h.MoveTo(h.Centre(Spot("zip")));
-      assert.ok(await h.WaitForBar(bar, kStartMs), "no bar with the bridge back");
+      // The bridge comes back at the extension's next try.
+      await h.WaitFor("a bar with the bridge back", async () => {
+        await h.MoveTo(h.Centre(Spot("plain")));
+        await h.MoveTo(h.Centre(Spot("zip")));
+        return h.WaitForBar(bar, kDelayMs + kLateMs);
+      }, kStartMs, 500);
       assert.equal(await browser.ToolbarTitle(), "Kestrix");
     });
 

@@ -169,12 +169,18 @@ test("the page goes without its fragment", async () => {
   assert.deepEqual(await sentToHost(), [["check", "https://example.com/downloads.html"], ["hide"], ["check", "https://example.com/"]]);
 });
 
-test("a second check at the point of the last one, from a frame made anew under the pointer, offers nothing", async () => {
+test("a frame made anew under the resting pointer gets no offer at the point of the last one", async () => {
   const markup = "<a href=\"https://example.com/a.zip\">a</a>";
   fromPage({ op: "check", page: "https://example.com/", markup, x: 500, y: 300 });
-  fromPage({ op: "check", page: "https://example.com/frame", markup, x: 500, y: 300 });
-  fromPage({ op: "check", page: "https://example.com/", markup, x: 501, y: 300 });
-  assert.deepEqual(await sentToHost(), [["hide"], ["check", "https://example.com/"], ["hide"], ["check", "https://example.com/"]]);
+  fromPage({ op: "check", page: "https://example.com/frame", markup, x: 500, y: 300, fresh: true });
+  assert.deepEqual(await sentToHost(), [["hide"], ["check", "https://example.com/"], ["hide"]]);
+  // A document that saw the pointer move may offer at the same point again.
+  fromPage({ op: "check", page: "https://example.com/", markup, x: 500, y: 300 });
+  assert.deepEqual(await sentToHost(), [["check", "https://example.com/"]]);
+  // Resting elsewhere, then a frame made anew at the old point.
+  fromPage({ op: "hide", x: 400, y: 300 });
+  fromPage({ op: "check", page: "https://example.com/frame", markup, x: 500, y: 300, fresh: true });
+  assert.deepEqual(await sentToHost(), [["hide"], ["check", "https://example.com/frame"]]);
 });
 
 test("the browser losing the focus to another program asks the tab's frames to take the button away", async () => {

@@ -75,7 +75,7 @@ async function StartControlledFirefox(url) {
   const portFile = join(profile, "MarionetteActivePort");
   rmSync(portFile, { force: true });
   appendFileSync(join(profile, "user.js"), "user_pref(\"marionette.port\", 0);\n");
-  const browser = await h.StartFirefox(url, { args: ["--marionette"] });
+  const browser = await h.StartFirefox(url, { args: ["--marionette", "--remote-allow-system-access"] });
   const port = Number(await h.WaitFor("Marionette's port", () => existsSync(portFile) && readFileSync(portFile, "utf8").trim(),
     kStartMs, 200));
   const socket = connect(port, "127.0.0.1");
@@ -127,7 +127,11 @@ async function StartControlledFirefox(url) {
   child.on("exit", () => socket.destroy());
   return {
     ...browser,
-    ToolbarTitle: () => InChrome("return window.document.getElementById(" + JSON.stringify(widget) + ")?.getAttribute(\"tooltiptext\") ?? null;"),
+    // The widget holds the button, which carries the title.
+    ToolbarTitle: () => InChrome(`
+      const widget = window.document.getElementById(${JSON.stringify(widget)});
+      const button = widget?.querySelector(".unified-extensions-item-action-button") ?? widget;
+      return button?.getAttribute("tooltiptext") ?? null;`),
     RestartExtension: () => InChrome(`
       const { AddonManager } = ChromeUtils.importESModule("resource://gre/modules/AddonManager.sys.mjs");
       return (async () => {
