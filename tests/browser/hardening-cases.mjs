@@ -66,6 +66,9 @@ export function HardeningCases(name) {
       await h.MoveTo(h.Centre(Spot("zip")));
       assert.ok(await h.WaitForBar(bar, kStartMs), "no bar at all: is the bridge running?");
       await RestOnPlainText();
+      // The manifest's content scripts and the background's run for the open
+      // tabs both came to the start page: one set of listeners.
+      if (browser.ContentListeners) assert.equal(await browser.ContentListeners(site.Url(kPage), "mousemove"), 1);
     }, { timeout: 3 * kStartMs });
 
     after(async () => {
@@ -180,9 +183,9 @@ export function HardeningCases(name) {
       await h.MoveTo(h.Centre(Spot("zip")));
       assert.ok(await h.WaitForBar(bar, kStartMs), "no bar on the page that was open");
       assert.equal(site.Report(kPage).serial, before, "the page was loaded again");
-      if (browser.DocumentListeners) {
-        // One set of listeners: the new content script's; the old one's went.
-        assert.equal(await browser.DocumentListeners(site.Url(kPage), "mousemove"), 1);
+      if (browser.ContentListeners) {
+        // One set of listeners: the new content scripts'; the old ones' went.
+        assert.equal(await browser.ContentListeners(site.Url(kPage), "mousemove"), 1);
       }
       await RestOnPlainText();
     });

@@ -12,8 +12,8 @@ import { chromiumExtensionId } from "./build-ext.mjs";
 const kExtensionId = "browser-helper@kestrix.net";
 const kStartMs = 60 * 1000;
 
-// The browser as h.StartBrowser gives it, with ToolbarTitle() and
-// RestartExtension().
+// The browser as h.StartBrowser gives it, with ToolbarTitle(),
+// RestartExtension() and (Chromium only) ContentListeners(pageUrl, type).
 export function StartControlledBrowser(url) {
   return h.kBrowser === "chromium" ? StartControlledChromium(url) : StartControlledFirefox(url);
 }
@@ -23,6 +23,7 @@ async function StartControlledChromium(url) {
   const toBrowser = browser.child.stdio[3];
   const fromBrowser = browser.child.stdio[4];
   const pending = new Map();
+  const contexts = [];  // the scripts' worlds of the pages attached to
   let nextId = 1;
   let buffered = "";
   fromBrowser.setEncoding("utf8");
@@ -31,6 +32,7 @@ async function StartControlledChromium(url) {
     for (let end = buffered.indexOf("\0"); end >= 0; end = buffered.indexOf("\0")) {
       const message = JSON.parse(buffered.slice(0, end));
       buffered = buffered.slice(end + 1);
+      if (message.method === "Runtime.executionContextCreated") contexts.push({ ...message.params.context, sessionId: message.sessionId });
       const waiter = pending.get(message.id);
       if (!waiter) continue;
       pending.delete(message.id);
@@ -43,17 +45,43 @@ async function StartControlledChromium(url) {
     toBrowser.write(JSON.stringify({ id, method, params, sessionId }) + "\0");
     return new Promise((resolve, reject) => pending.set(id, { method, resolve, reject }));
   }
-  async function Evaluate(kind, urlPrefix, expression, commandLine = false) {
-    const target = await h.WaitFor("a " + kind + " at " + urlPrefix, async () => {
+  function FindTarget(kind, urlPrefix) {
+    return h.WaitFor("a " + kind + " at " + urlPrefix, async () => {
       const { targetInfos } = await Send("Target.getTargets");
       return targetInfos.find((info) => info.type === kind && info.url.startsWith(urlPrefix));
     }, kStartMs, 200);
+  }
+  async function EvaluateIn(sessionId, expression, more = {}) {
+    const { result, exceptionDetails } = await Send("Runtime.evaluate",
+      { expression, awaitPromise: true, returnByValue: true, ...more }, sessionId);
+    if (exceptionDetails) throw new Error(expression + ": " + JSON.stringify(exceptionDetails));
+    return result.value;
+  }
+  async function Evaluate(kind, urlPrefix, expression) {
+    const target = await FindTarget(kind, urlPrefix);
     const { sessionId } = await Send("Target.attachToTarget", { targetId: target.targetId, flatten: true });
     try {
-      const { result, exceptionDetails } = await Send("Runtime.evaluate",
-        { expression, awaitPromise: true, returnByValue: true, includeCommandLineAPI: commandLine }, sessionId);
-      if (exceptionDetails) throw new Error(expression + ": " + JSON.stringify(exceptionDetails));
-      return result.value;
+      return await EvaluateIn(sessionId, expression);
+    } finally {
+      Send("Target.detachFromTarget", { sessionId }).catch(() => {});
+    }
+  }
+  // How many listeners of that event the top document of the page has in
+  // the extension's world (its content scripts').
+  async function ContentListeners(pageUrl, type) {
+    const target = await FindTarget("page", pageUrl);
+    const { sessionId } = await Send("Target.attachToTarget", { targetId: target.targetId, flatten: true });
+    try {
+      await Send("Runtime.enable", {}, sessionId);
+      await h.Sleep(500);
+      const ours = contexts.filter((context) => context.sessionId === sessionId && context.auxData?.frameId === target.targetId &&
+        context.origin.startsWith("chrome-extension://" + chromiumExtensionId()));
+      let count = 0;
+      for (const context of ours) {
+        count += await EvaluateIn(sessionId, "(getEventListeners(document)[" + JSON.stringify(type) + "] || []).length",
+          { contextId: context.id, includeCommandLineAPI: true });
+      }
+      return count;
     } finally {
       Send("Target.detachFromTarget", { sessionId }).catch(() => {});
     }
@@ -61,12 +89,22 @@ async function StartControlledChromium(url) {
   const worker = "chrome-extension://" + chromiumExtensionId() + "/";
   return {
     ...browser,
+    InWorker: (expression) => Evaluate("service_worker", worker, expression),
     ToolbarTitle: () => Evaluate("service_worker", worker, "chrome.action.getTitle({})"),
-    // Reloading ends the worker that is asked: it answers first.
-    RestartExtension: () => Evaluate("service_worker", worker, "setTimeout(() => chrome.runtime.reload(), 200), true"),
-    // How many listeners of that event the page's document has, of every script.
-    DocumentListeners: (pageUrl, type) =>
-      Evaluate("page", pageUrl, "(getEventListeners(document)[" + JSON.stringify(type) + "] || []).length", true),
+    // Turned off and on again from the browser's extensions page, in a tab
+    // of its own that goes again.
+    RestartExtension: async () => {
+      const { targetId } = await Send("Target.createTarget", { url: "chrome://extensions/" });
+      try {
+        const id = JSON.stringify(chromiumExtensionId());
+        return await Evaluate("page", "chrome://extensions/",
+          "chrome.management.setEnabled(" + id + ", false).then(() => chrome.management.setEnabled(" + id + ", true))" +
+          ".then(() => chrome.management.get(" + id + ")).then((info) => info.enabled)");
+      } finally {
+        await Send("Target.closeTarget", { targetId });
+      }
+    },
+    ContentListeners,
   };
 }
 
@@ -140,6 +178,6 @@ async function StartControlledFirefox(url) {
         await addon.enable();
         return addon.isActive;
       })();`),
-    DocumentListeners: null,
+    ContentListeners: null,
   };
 }
