@@ -48,12 +48,13 @@ std::string OkAnswer(const RequestId& id) {
   return answer;
 }
 
-std::string TasksAnswer(const RequestId& id, size_t queued, size_t leftOut) {
+std::string TasksAnswer(const RequestId& id, size_t queued, size_t leftOut, bool handedOver) {
   std::string answer = Start(id, true, 0);
   answer += ",\"queued\":";
   answer += std::to_string(queued);
   answer += ",\"leftOut\":";
   answer += std::to_string(leftOut);
+  answer += handedOver ? ",\"handedOver\":true" : ",\"handedOver\":false";
   answer += '}';
   return answer;
 }

@@ -11,6 +11,6 @@
 constexpr size_t kAnswerLimit = 4096;
 
 std::string OkAnswer(const RequestId& id);
-std::string TasksAnswer(const RequestId& id, size_t queued, size_t leftOut);
+std::string TasksAnswer(const RequestId& id, size_t queued, size_t leftOut, bool handedOver);
 // error is cut to fit the limit.
 std::string ErrorAnswer(const RequestId& id, const std::string& error);

@@ -12,6 +12,8 @@
 
 #include "bridge/BridgeServer.h"
 #include "bridge/ComponentTarget.h"
+#include "bridge/ConsoleText.h"
+#include "bridge/HostCheck.h"
 #include "bridge/HostRegistration.h"
 #include "bridge/Launch.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kExitRefused = 2;
 constexpr int kExitRegistrationFailed = 1;
+constexpr int kExitCheckFailed = 1;
 
 int ServeComponent() {
   // An apartment: the agent the component hands links to is an apartment server.
@@ -28,7 +31,7 @@ int ServeComponent() {
   {
     ComponentTarget target;
     bool loaded = target.Load();
-    if (!loaded) fprintf(stderr, "KestrixBridge: %s\n", target.LoadError().c_str());
+    if (!loaded) WriteLine(STD_ERROR_HANDLE, "KestrixBridge: " + target.LoadError());
     result = Serve(target);
     if (result == kOutputClosed) fprintf(stderr, "KestrixBridge: an answer could not be written; ending\n");
     if (result == kServeNotStarted) fprintf(stderr, "KestrixBridge: no window or thread to serve with\n");
@@ -48,8 +51,20 @@ int ServeComponent() {
 int Register(bool add) {
   std::string report;
   bool ok = add ? RegisterHost(&report) : UnregisterHost(&report);
-  fprintf(ok ? stdout : stderr, "%s\n", report.c_str());
+  // The report names paths, in UTF-8.
+  WriteLine(ok ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, report);
   return ok ? 0 : kExitRegistrationFailed;
+}
+
+// One line a finding on standard output; 0 only when every one holds.
+int Check() {
+  HRESULT com = CoInitialize(nullptr);
+  std::vector<HostFinding> findings = CheckHost(nullptr);
+  if (SUCCEEDED(com)) CoUninitialize();
+  std::string report = CheckReport(findings);
+  if (!report.empty()) report.pop_back();  // WriteLine ends the last line
+  WriteLine(STD_OUTPUT_HANDLE, report);
+  return AllHold(findings) ? 0 : kExitCheckFailed;
 }
 
 }  // namespace
@@ -69,6 +84,8 @@ int wmain(int argc, wchar_t** argv) {
       return Register(true);
     case LaunchMode::kUnregister:
       return Register(false);
+    case LaunchMode::kCheck:
+      return Check();
     case LaunchMode::kRefuse:
       break;
   }

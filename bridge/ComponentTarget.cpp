@@ -1,7 +1,9 @@
 #include "bridge/ComponentTarget.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "bridge/HostCheck.h"
 #include "host/ProgramFolder.h"
 
 namespace {
@@ -21,9 +23,16 @@ std::string HexResult(nsresult rv) {
   return text;
 }
 
+// A path for a message: UTF-8, as the answers and standard error carry text.
+std::string Shown(const std::wstring& path) {
+  std::string text;
+  return Utf16ToUtf8(path, &text) ? text : "?";
+}
+
 }  // namespace
 
-ComponentTarget::ComponentTarget() : host(PathBesideProgram(kXpcomLibraryFile)) {}
+// The XPCOM library is named in Load, once its file is found.
+ComponentTarget::ComponentTarget() : host(std::string()) {}
 
 ComponentTarget::~ComponentTarget() {
   Release();
@@ -37,24 +46,47 @@ uint32_t ComponentTarget::Release() {
   return count;
 }
 
-bool ComponentTarget::Load() {
-  // The library comes from the program's own folder only, by its fixed name.
-  std::string path = PathBesideProgram(kComponentLibraryFile);
-  // A '?' stands for a character of the folder's name that the code page lacks.
-  if (path.empty() || path.find('?') != std::string::npos) {
-    loadError = "component not loaded: the program's folder has no name in the system code page";
+bool ComponentTarget::FindShippedFile(const std::wstring& folder, const char* name, std::wstring* path,
+                                      std::string* nativePath) {
+  std::string fileName(name);
+  *path = folder + std::wstring(fileName.begin(), fileName.end());
+  if (GetFileAttributesW(path->c_str()) == INVALID_FILE_ATTRIBUTES) {
+    loadError = "component not loaded: " + Shown(*path) + " is missing";
     return false;
   }
-  nsresult rv = host.LoadComponentLibrary(path);
+  // The component speaks paths of the system code page: that name must be
+  // this file's, never a best fit that names another.
+  if (!SystemCodePagePath(*path, nativePath)) {
+    loadError = "component not loaded: " + Shown(*path) +
+                " has no name in the system code page, nor a short name that has one";
+    return false;
+  }
+  return true;
+}
+
+bool ComponentTarget::Load() {
+  // The libraries come from the program's own folder only, by their fixed names.
+  std::wstring folder = ProgramFolderWide();
+  if (folder.empty()) {
+    loadError = "component not loaded: the program's own path cannot be had";
+    return false;
+  }
+  std::wstring path, xpcomPath;
+  std::string nativePath, xpcomNativePath;
+  if (!FindShippedFile(folder, kComponentLibraryFile, &path, &nativePath) ||
+      !FindShippedFile(folder, kXpcomLibraryFile, &xpcomPath, &xpcomNativePath))
+    return false;
+  host.SetXpcomLibrary(xpcomNativePath);
+  nsresult rv = host.LoadComponentLibrary(path, nativePath);
   if (NS_FAILED(rv)) {
-    loadError = "component not loaded: " + path + " cannot be loaded";
+    loadError = "component not loaded: " + Shown(path) + " cannot be loaded";
     return false;
   }
   // The component finds its resources by the file name: that must be this file.
-  char loaded[MAX_PATH + 1] = {};
+  std::vector<wchar_t> loaded(path.size() + 2);
   HMODULE byName = GetModuleHandleA(kComponentLibraryFile);
-  DWORD n = byName ? GetModuleFileNameA(byName, loaded, MAX_PATH) : 0;
-  if (n == 0 || n >= MAX_PATH || lstrcmpiA(loaded, path.c_str()) != 0) {
+  DWORD n = byName ? GetModuleFileNameW(byName, loaded.data(), DWORD(loaded.size())) : 0;
+  if (n == 0 || n >= loaded.size() || lstrcmpiW(loaded.data(), path.c_str()) != 0) {
     loadError = "component not loaded: another KestrixComponent.dll is in the process";
     return false;
   }
@@ -65,13 +97,13 @@ bool ComponentTarget::Load() {
   }
   void* place = nullptr;
   rv = host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
-                                       kScriptedKestrixComponentIID, &place);
+                                       kScriptedKestrixComponent2IID, &place);
   if (NS_FAILED(rv) || !place) {
     loadError = "component not loaded: creating " + std::string(kScriptedKestrixComponentContractID) +
                 " failed with " + HexResult(rv);
     return false;
   }
-  component = static_cast<ScriptedKestrixComponent*>(place);
+  component = static_cast<ScriptedKestrixComponent2*>(place);
   loadError.clear();
   return true;
 }
@@ -109,7 +141,8 @@ bool ComponentTarget::ToComponentText(const std::string& utf8, std::string* text
   return Utf8ToUtf16(utf8, &wide) && ToAnsi(wide, text);
 }
 
-bool ComponentTarget::AddTasks(const std::string& taskList, bool commit, std::string* error) {
+bool ComponentTarget::AddTasks(const std::string& taskList, bool commit, bool* handedOver,
+                               std::string* error) {
   if (!Available(error)) return false;
   // The component converts the list back to the code page: it must come back
   // as these very bytes, or it would read other fields than were written.
@@ -119,7 +152,32 @@ bool ComponentTarget::AddTasks(const std::string& taskList, bool commit, std::st
     *error = "task list does not survive the system code page";
     return false;
   }
-  std::wstring flag = commit ? L"1" : L"0";
-  component->AddTasks(HostString(wide), HostString(flag));
+  PRBool answer = 0;
+  component->HandOffTasks(HostString(wide), commit ? 1 : 0, &answer);
+  *handedOver = answer != 0;
   return true;
+}
+
+bool ComponentTarget::OfferLink(const std::string& page, const std::string& link, const std::string& text,
+                                std::string* error) {
+  if (!Available(error)) return false;
+  if (!Utf8ToUtf16(page, &widePage)) {
+    *error = "page cannot be converted";
+    return false;
+  }
+  if (!Utf8ToUtf16(link, &wideLink)) {
+    *error = "url cannot be converted";
+    return false;
+  }
+  if (!Utf8ToUtf16(text, &wideText)) {
+    *error = "text cannot be converted";
+    return false;
+  }
+  component->OfferLink(HostString(widePage), HostString(wideLink), HostString(wideText));
+  return true;
+}
+
+std::vector<HostFinding> ComponentTarget::Status() {
+  ComponentState state{component != nullptr, loadError};
+  return CheckHost(&state);
 }

@@ -33,14 +33,23 @@ public:
   bool CheckElement(const std::string& page, const std::string& markup, std::string* error) override;
   bool HideFloatBar(std::string* error) override;
   bool ToComponentText(const std::string& utf8, std::string* text) override;
-  bool AddTasks(const std::string& taskList, bool commit, std::string* error) override;
+  bool AddTasks(const std::string& taskList, bool commit, bool* handedOver, std::string* error) override;
+  bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
+                 std::string* error) override;
+  std::vector<HostFinding> Status() override;
 
 private:
+  // The wide path of a file shipped beside the program, and its name in the
+  // system code page; false with loadError saying why there is none.
+  bool FindShippedFile(const std::wstring& folder, const char* name, std::wstring* path,
+                       std::string* nativePath);
   bool Available(std::string* error) const;
 
   XpcomHost host;
-  ScriptedKestrixComponent* component = nullptr;
+  ScriptedKestrixComponent2* component = nullptr;
   std::string loadError = "not loaded yet";
   std::wstring widePage;
   std::wstring wideMarkup;
+  std::wstring wideLink;
+  std::wstring wideText;
 };

@@ -24,7 +24,18 @@ struct LinkSeen {
   Field url, comment;
 };
 
-enum FieldName { kOp, kId, kPage, kMarkup, kLinks, kCommit, kFieldCount, kOtherField = kFieldCount };
+enum FieldName {
+  kOp,
+  kId,
+  kPage,
+  kMarkup,
+  kLinks,
+  kCommit,
+  kUrl,
+  kText,
+  kFieldCount,
+  kOtherField = kFieldCount
+};
 
 // The fields of a message as the reader gives them, without a document: the
 // values of fields not named in the protocol are read and dropped.
@@ -76,8 +87,8 @@ public:
   void Key(std::string& name) override {
     if (depth == 1) {
       // Lengths first: most keys differ in length from every name.
-      static constexpr std::string_view kNames[kFieldCount] = {"op",     "id",    "page",
-                                                               "markup", "links", "commit"};
+      static constexpr std::string_view kNames[kFieldCount] = {"op",    "id",     "page", "markup",
+                                                               "links", "commit", "url",  "text"};
       std::string_view given(name);
       field = kOtherField;
       for (int i = 0; i < kFieldCount; ++i)
@@ -110,12 +121,19 @@ private:
   Field* linkField = nullptr;     // the field of that link being read
 };
 
+// What a string field may hold besides text of its own.
+enum class Holds {
+  kAnything,    // empty, or U+0000: a link's url and comment
+  kMaybeEmpty,  // empty, but no U+0000
+  kText,        // neither
+};
+
 // Moves the string field into *out. Empty, or what was wrong.
-std::string TakeString(Field& field, const char* name, bool mayBeEmpty, std::string* out) {
+std::string TakeString(Field& field, const char* name, Holds holds, std::string* out) {
   if (field.kind == Kind::kMissing) return std::string(name) + " is missing";
   if (field.kind != Kind::kString) return std::string(name) + " is not a string";
-  if (!mayBeEmpty && field.text.empty()) return std::string(name) + " is empty";
-  if (!mayBeEmpty && memchr(field.text.data(), '\0', field.text.size()))
+  if (holds == Holds::kText && field.text.empty()) return std::string(name) + " is empty";
+  if (holds != Holds::kAnything && memchr(field.text.data(), '\0', field.text.size()))
     return std::string(name) + " holds U+0000";
   *out = std::move(field.text);
   return std::string();
@@ -131,8 +149,8 @@ std::string TakeLinks(MessageReader& message, std::vector<RequestLink>* links) {
     std::string name = "links[" + std::to_string(index++) + "]";
     if (!entry.object) return name + " is not an object";
     RequestLink link;
-    std::string error = TakeString(entry.url, "url", true, &link.url);
-    if (error.empty()) error = TakeString(entry.comment, "comment", true, &link.comment);
+    std::string error = TakeString(entry.url, "url", Holds::kAnything, &link.url);
+    if (error.empty()) error = TakeString(entry.comment, "comment", Holds::kAnything, &link.comment);
     if (!error.empty()) return name + "." + error;
     links->push_back(std::move(link));
   }
@@ -154,17 +172,21 @@ std::string ReadOperation(MessageReader& message, Request* request) {
   if (op.kind != Kind::kString) return "op is not a string";
   if (op.text == "check") {
     request->operation = Operation::kCheck;
-    std::string error = TakeString(message.fields[kPage], "page", false, &request->page);
-    if (error.empty()) error = TakeString(message.fields[kMarkup], "markup", false, &request->markup);
+    std::string error = TakeString(message.fields[kPage], "page", Holds::kText, &request->page);
+    if (error.empty()) error = TakeString(message.fields[kMarkup], "markup", Holds::kText, &request->markup);
     return error;
   }
   if (op.text == "hide") {
     request->operation = Operation::kHide;
     return std::string();
   }
+  if (op.text == "status") {
+    request->operation = Operation::kStatus;
+    return std::string();
+  }
   if (op.text == "addTasks") {
     request->operation = Operation::kAddTasks;
-    std::string error = TakeString(message.fields[kPage], "page", false, &request->page);
+    std::string error = TakeString(message.fields[kPage], "page", Holds::kText, &request->page);
     if (error.empty()) error = TakeLinks(message, &request->links);
     if (!error.empty()) return error;
     const Field& commit = message.fields[kCommit];
@@ -172,6 +194,13 @@ std::string ReadOperation(MessageReader& message, Request* request) {
     if (commit.kind != Kind::kBoolean) return "commit is not true or false";
     request->commit = commit.truth;
     return std::string();
+  }
+  if (op.text == "offer") {
+    request->operation = Operation::kOffer;
+    std::string error = TakeString(message.fields[kPage], "page", Holds::kText, &request->page);
+    if (error.empty()) error = TakeString(message.fields[kUrl], "url", Holds::kText, &request->url);
+    if (error.empty()) error = TakeString(message.fields[kText], "text", Holds::kMaybeEmpty, &request->text);
+    return error;
   }
   return "unknown op";
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/Framing.h"
+#include "bridge/HostFinding.h"
 
 class BridgeTarget {
 public:
@@ -16,8 +17,13 @@ public:
   // UTF-8 text of a message as the bytes the component works on (the system
   // code page); false when it cannot be converted.
   virtual bool ToComponentText(const std::string& utf8, std::string* text) = 0;
-  // A task list of such bytes for AddTasks.
-  virtual bool AddTasks(const std::string& taskList, bool commit, std::string* error) = 0;
+  // A task list of such bytes for HandOffTasks; *handedOver takes its answer.
+  virtual bool AddTasks(const std::string& taskList, bool commit, bool* handedOver, std::string* error) = 0;
+  // OfferLink with the message's UTF-8 page, link and text.
+  virtual bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
+                         std::string* error) = 0;
+  // What --check finds, for the status message.
+  virtual std::vector<HostFinding> Status() = 0;
 
 protected:
   ~BridgeTarget() = default;

@@ -25,10 +25,21 @@ public:
   NS_IMETHOD HideFloatBar() = 0;
 };
 
+// {39035229-8712-45B7-A9DF-C03EA2F8803F}
+constexpr nsIID kIKestrixComponent2IID = {
+    0x39035229, 0x8712, 0x45B7, {0xA9, 0xDF, 0xC0, 0x3E, 0xA2, 0xF8, 0x80, 0x3F}};
+
+// IKestrixComponent's slots, then these two.
+class IKestrixComponent2 : public IKestrixComponent {
+public:
+  NS_IMETHOD HandOffTasks(const nsAString& taskList, PRBool commit, PRBool* handedOver) = 0;
+  NS_IMETHOD OfferLink(const nsAString& pageUrl, const nsAString& linkUrl, const nsAString& linkText) = 0;
+};
+
 constexpr char kModuleFileName[] = "KestrixComponent.dll";
 constexpr size_t kCommitFlagSize = 100;
 
-class KestrixComponent final : public IKestrixComponent {
+class KestrixComponent final : public IKestrixComponent2 {
 public:
   KestrixComponent();
   virtual ~KestrixComponent();
@@ -39,6 +50,10 @@ public:
   NS_IMETHOD AddTasks(const nsAString& taskList, const nsAString& commitFlag) override;
   NS_IMETHOD CheckElement(const nsAString& pageUrl, const nsAString& markup) override;
   NS_IMETHOD HideFloatBar() override;
+  // The truth of the hand-off into *handedOver when it is given; NS_OK always.
+  NS_IMETHOD HandOffTasks(const nsAString& taskList, PRBool commit, PRBool* handedOver) override;
+  NS_IMETHOD OfferLink(const nsAString& pageUrl, const nsAString& linkUrl,
+                       const nsAString& linkText) override;
 
   // Installation (install/InstallDirectory.cpp).
   bool ReadInstallDirectory();
@@ -59,6 +74,9 @@ public:
   // Float bar menu and switch-off (floatbar/FloatBarMenu.cpp).
   void ShowFloatBarMenu();
   void ConfirmDisableFloatBar();
+
+  // The task list converted and handed to the agent: the hand-off's truth.
+  bool HandOffList(const nsAString& taskList, bool commit);
 
   KestrixComponent(const KestrixComponent&) = delete;
   KestrixComponent& operator=(const KestrixComponent&) = delete;
@@ -108,3 +126,10 @@ public:
 // a text that would not fit with its terminator.
 bool ConvertToAnsi(const nsAString& source, const CodePage& codePage, char* destination,
                    size_t destinationSize, size_t* convertedLength = nullptr);
+
+// As much of source as fits in limit bytes in whole characters (a character
+// the code page lacks whole with its percent-encoded bytes), terminated, into
+// destination (limit + 1 bytes); *convertedLength takes its bytes. True also
+// for an empty source (empty text); false for a failed conversion.
+bool ConvertToAnsiPrefix(const nsAString& source, const CodePage& codePage, char* destination, size_t limit,
+                         size_t* convertedLength);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "handoff/TaskList.h"
 #include "recognition/CodePage.h"
 #include "siterules/ShowPosition.h"
 
@@ -21,7 +22,7 @@ constexpr size_t kMediaUrlSize = 2048;
 enum class ElementAction {
   kNothing,  // neither path takes the element: the list and the bar stay as they are
   kArm,      // pendingTaskList written: arm the bar at x, y
-  kDismiss,  // taken, but its list would not fit: the bar of the element before goes away
+  kDismiss,  // taken, but its list cannot be handed over: the bar of the element before goes away
 };
 
 struct ElementDecision {
@@ -32,6 +33,7 @@ struct ElementDecision {
   bool mediaTried;               // the anchor path did not take the element
   bool media;                    // the markup names a media file, mediaUrl holds it
   int32_t x, y;                  // kArm: the offsets
+  PendingListFault refusal;      // kDismiss: the field the task list reader would not read back
   char linkText[kLinkTextSize];  // admitted
   char mediaUrl[kMediaUrlSize];  // media
 };
@@ -64,3 +66,12 @@ bool DecideAnchorLink(const CodePage& codePage, const char* page, const char* li
 // False for a page URL that CheckElement's conversion refuses: empty, or too
 // long for its buffer.
 bool PageUrlFits(const char* page);
+
+// OfferLink's decision for a link its caller names: kArm at the offsets of
+// the media path, pendingTaskList (kPendingTaskListSize bytes) holding page,
+// link and text; else kDismiss with it unchanged, for an empty page or link,
+// a field the task list reader would not give back as it is (over its limit,
+// holding U+0000 or "#@$@#", ending in "#@$@") or a list that does not fit.
+// Each text is its length's bytes, then a terminator.
+ElementAction DecideOfferedLink(const char* page, size_t pageLength, const char* link, size_t linkLength,
+                                const char* text, size_t textLength, char* pendingTaskList);

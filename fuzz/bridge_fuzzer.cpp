@@ -4,7 +4,8 @@
 // (the end of the input none), each a JSON object under the answer limit
 // whose "id" is the message's own or null and whose "ok" says whether the
 // target was called; a task list handed over reads back with the count the
-// answer gives.
+// answer gives, and "handedOver" is the target's answer for it (false with
+// nothing handed over); an offer reaches the target with the message's page.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,10 +16,12 @@
 
 #include "bridge/Answer.h"
 #include "bridge/Framing.h"
+#include "bridge/HostFinding.h"
 #include "bridge/JsonReader.h"
 #include "bridge/Request.h"
 #include "bridge/Session.h"
 #include "handoff/TaskList.h"
+#include "handoff/TaskListWriter.h"
 
 // A report's allocation and free stacks are recorded at every allocation, and
 // the session allocates for every frame: that costs more than the session
@@ -49,10 +52,13 @@ private:
   size_t reads = 0;
 };
 
-// Counts the calls; text holding U+E000 cannot be converted, and a page of "fail" fails the call.
+// Counts the calls; text holding U+E000 cannot be converted, a page of
+// "fail" fails the call, and a task list of the page "declined" is not handed over.
 class CountingTarget final : public BridgeTarget {
 public:
   bool CheckElement(const std::string& page, const std::string& markup, std::string* error) override {
+    // A page that reaches the component is one a task list carries as it is.
+    Check(CheckTaskListField(page, kReferringPageLimit) == FieldFault::kNone);
     return Call(page, error);
   }
   bool HideFloatBar(std::string* error) override { return Call("", error); }
@@ -61,11 +67,27 @@ public:
     *text = utf8;
     return true;
   }
-  bool AddTasks(const std::string& taskList, bool commit, std::string* error) override {
+  bool AddTasks(const std::string& taskList, bool commit, bool* handedOver, std::string* error) override {
     lists.push_back(taskList);
+    *handedOver = lastHandedOver = taskList.rfind("declined#@$@#", 0) != 0;
     return Call(taskList.rfind("fail#@$@#", 0) == 0 ? "fail" : "", error);
   }
+  bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
+                 std::string* error) override {
+    Check(!page.empty() && !link.empty());
+    Check(!memchr(page.data(), '\0', page.size()) && !memchr(link.data(), '\0', link.size()) &&
+          !memchr(text.data(), '\0', text.size()));
+    ++offers;
+    return Call(page, error);
+  }
+  std::vector<HostFinding> Status() override {
+    ++statusCalls;
+    return {{"install", false, "none", "install it"}};
+  }
   int calls = 0;
+  int statusCalls = 0;
+  int offers = 0;
+  bool lastHandedOver = false;
   std::vector<std::string> lists;
 
 private:
@@ -93,7 +115,7 @@ static int PairsOf(const std::string& list) {
 }
 
 // An answer read strictly as the one JSON object it may be, field by field:
-//   {"id":N|null,"ok":true|false[,"queued":N,"leftOut":N][,"error":"..."]}
+//   {"id":N|null,"ok":true|false[,"queued":N,"leftOut":N,"handedOver":B][,"error":"..."][,"ready":false,"findings":[...]]}
 // without building a document, which costs more than the session itself.
 struct AnswerSeen {
   bool idPresent = false;
@@ -101,8 +123,10 @@ struct AnswerSeen {
   bool ok = false;
   bool tasks = false;
   uint64_t queued = 0, leftOut = 0;
+  bool handedOver = false;
   bool error = false;
   size_t errorCharacters = 0;
+  bool status = false;
 };
 
 class AnswerReader {
@@ -119,9 +143,17 @@ public:
     if (Take(",\"queued\":")) {
       seen->tasks = true;
       if (!Number(&seen->queued) || !Take(",\"leftOut\":") || !Number(&seen->leftOut)) return false;
+      if (!Take(",\"handedOver\":")) return false;
+      seen->handedOver = Take("true");
+      if (!seen->handedOver && !Take("false")) return false;
     } else if (Take(",\"error\":")) {
       seen->error = true;
       if (!String(&seen->errorCharacters)) return false;
+    } else if (Take(",\"ready\":false,\"findings\":")) {
+      // The one finding CountingTarget gives.
+      seen->status = true;
+      return Take("[{\"name\":\"install\",\"ok\":false,\"text\":\"none\",\"fix\":\"install it\"}]}") &&
+             at == end;
     }
     return Take("}") && at == end;
   }
@@ -255,6 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(frames <= int(streamSize / kFrameHeaderSize) + 1);
     Frame frame = ReadFrame(source);
     int callsBefore = target.calls;
+    int offersBefore = target.offers;
+    int statusCallsBefore = target.statusCalls;
     size_t listsBefore = target.lists.size();
     std::string answer = AnswerFrame(frame, target);
     if (frame.status == FrameStatus::kEnd) {
@@ -264,6 +298,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!answer.empty() && answer.size() <= kAnswerLimit);
     AnswerSeen seen;
     Check(AnswerReader(answer).Read(&seen));
+    Check(seen.status == (target.statusCalls > statusCallsBefore));
+    Check(!seen.status || (seen.ok && target.calls == callsBefore));
     bool ok = seen.ok;
     Check(target.calls - callsBefore <= 1);
     Check(ok != seen.error && (ok || seen.errorCharacters > 0));
@@ -281,7 +317,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint64_t queued = seen.queued;
       Check((queued == 0) == (target.lists.size() == listsBefore));
       if (queued > 0) Check(PairsOf(target.lists.back()) == int(queued));
+      Check(seen.handedOver == (queued > 0 && target.lastHandedOver));
     }
+    // An offer is answered as a plain call: ok, or the target's error.
+    if (target.offers > offersBefore) Check(!seen.tasks && (ok || seen.errorCharacters > 0));
     if (target.lists.size() > listsBefore && !ok) Check(target.lists.back().rfind("fail#@$@#", 0) == 0);
     if (frame.inputEnded) break;
   }

@@ -1,24 +1,8 @@
 #include "handoff/TaskListWriter.h"
 
 #include <climits>
-#include <cstring>
 
 #include "handoff/TaskList.h"
-
-FieldFault CheckTaskListField(const std::string& text, size_t limit) {
-  if (text.size() > limit) return FieldFault::kOverLimit;
-  if (memchr(text.data(), '\0', text.size())) return FieldFault::kHoldsNul;
-  if (text.find(kFieldSeparator) != std::string::npos) return FieldFault::kHoldsSeparator;
-  // The reader takes the first separator at or after the field's start: with
-  // the closing one behind it, that must be the closing one. One that starts
-  // inside the text and runs into the closing one begins with the text's last
-  // k bytes and goes on with the closing separator's first 5 - k.
-  for (size_t k = 1; k < kFieldSeparatorLength && k <= text.size(); ++k)
-    if (memcmp(text.data() + text.size() - k, kFieldSeparator, k) == 0 &&
-        memcmp(kFieldSeparator + k, kFieldSeparator, kFieldSeparatorLength - k) == 0)
-      return FieldFault::kEndsLikeSeparator;
-  return FieldFault::kNone;
-}
 
 static void AppendField(std::string* text, const std::string& field) {
   *text += field;

@@ -53,6 +53,8 @@ public:
 };
 
 typedef char16_t PRUnichar;
+// The host generation's "boolean" of an interface: 32 bits, non-zero true.
+typedef int32_t PRBool;
 
 // The frozen string container as the host lays it out: data, length in code
 // units, flags. A host builds one over its own UTF-16 text.

@@ -1,6 +1,7 @@
 // Control of the stand-in download manager agent (KestrixTestAgent.dll), a
 // real in-process COM server registered as "KestrixAgent.Agent". It journals
-// every call and can be told to fail.
+// every call and can be told to fail (in another process: the environment
+// variable KESTRIX_AGENT_REFUSE_CREATE set to a short value refuses creation).
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,11 @@ enum StandInAgentFailure {
   kAgentFailCommit = 4,         // CommitBatch fails
   kAgentFailEndIncomplete = 5,  // EndIncompleteBatch fails
 };
+
+// A process that cannot call StandInAgentFail (the bridge, started by a
+// test) gets a failure from its environment: KESTRIX_AGENT_FAIL set to
+// "failure" or "failure,k" when the agent's library is loaded.
+constexpr char kStandInAgentFailVariable[] = "KESTRIX_AGENT_FAIL";
 
 // Journal lines, one per event:
 //   Create

@@ -12,6 +12,7 @@
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/Launch.h"
+#include "bridge/ManifestReading.h"
 #include "bridge/Request.h"
 #include "bridge/Session.h"
 #include "tests/core/Sha256.h"
@@ -38,7 +39,8 @@ private:
 
 std::string Header(uint32_t length) { return std::string(reinterpret_cast<const char*>(&length), 4); }
 
-// Journals every call; text holding "\xEE\x80\x80" (U+E000) cannot be converted.
+// Journals every call; text holding "\xEE\x80\x80" (U+E000) cannot be
+// converted; a task list whose page is "declined" is not handed over.
 class RecordingTarget final : public BridgeTarget {
 public:
   bool CheckElement(const std::string& page, const std::string& markup, std::string* error) override {
@@ -50,9 +52,19 @@ public:
     *text = utf8;
     return true;
   }
-  bool AddTasks(const std::string& taskList, bool commit, std::string* error) override {
+  bool AddTasks(const std::string& taskList, bool commit, bool* handedOver, std::string* error) override {
+    *handedOver = taskList.rfind("declined#@$@#", 0) != 0;
     return Call("addTasks " + taskList + (commit ? " 1" : " 0"), error);
   }
+  bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
+                 std::string* error) override {
+    return Call("offer " + page + " " + link + " [" + text + "]", error);
+  }
+  std::vector<HostFinding> Status() override {
+    calls.push_back("status");
+    return findings;
+  }
+  std::vector<HostFinding> findings = {{"install", true, "C:\\K\\", ""}, {"agent", true, "created", ""}};
   std::string failure;  // non-empty: every call fails with it
   std::vector<std::string> calls;
 
@@ -164,6 +176,10 @@ TEST(AnswerFrame, GoodMessagesReachTheTarget) {
        R"({"op":"check","id":1,"page":"http://a/","markup":"<a href=\"x\">x</a>"})",
        R"({"id":1,"ok":true})",
        {"check http://a/ <a href=\"x\">x</a>"}},
+      {"check, the longest page",
+       R"({"op":"check","id":1,"page":")" + std::string(1023, 'p') + R"(","markup":"m"})",
+       R"({"id":1,"ok":true})",
+       {"check " + std::string(1023, 'p') + " m"}},
       {"hide", R"({"op":"hide","id":2})", R"({"id":2,"ok":true})", {"hide"}},
       {"no id", R"({"op":"hide"})", R"({"id":null,"ok":true})", {"hide"}},
       {"largest id",
@@ -180,21 +196,33 @@ TEST(AnswerFrame, GoodMessagesReachTheTarget) {
        {"check http://a/\xC3\xA9 \"\\/\b\f\n\r\t\xF0\x9F\x98\x80 \xE4\xB8\xAD"}},
       {"addTasks",
        R"({"op":"addTasks","id":3,"page":"P","links":[{"url":"U","comment":"C"},{"url":"V","comment":"","x":1}],"commit":true})",
-       R"({"id":3,"ok":true,"queued":2,"leftOut":0})",
+       R"({"id":3,"ok":true,"queued":2,"leftOut":0,"handedOver":true})",
        {"addTasks P#@$@#2#@$@#U#@$@#C#@$@#V#@$@##@$@# 1"}},
       {"addTasks, links left out",
        R"({"op":"addTasks","id":4,"page":"P","links":[{"url":"a#@$@#b","comment":""},{"url":"","comment":"c"},)"
        R"({"url":"U","comment":"x#@$@"},{"url":"\ue000","comment":""},{"url":"K","comment":"k"}],"commit":false})",
-       R"({"id":4,"ok":true,"queued":1,"leftOut":4})",
+       R"({"id":4,"ok":true,"queued":1,"leftOut":4,"handedOver":true})",
        {"addTasks P#@$@#1#@$@#K#@$@#k#@$@# 0"}},
       {"addTasks, nothing to hand over",
        R"({"op":"addTasks","id":5,"page":"P","links":[{"url":"","comment":""}],"commit":true})",
-       R"({"id":5,"ok":true,"queued":0,"leftOut":1})",
+       R"({"id":5,"ok":true,"queued":0,"leftOut":1,"handedOver":false})",
        {}},
       {"addTasks, no links",
        R"({"op":"addTasks","id":6,"page":"P","links":[],"commit":true})",
-       R"({"id":6,"ok":true,"queued":0,"leftOut":0})",
+       R"({"id":6,"ok":true,"queued":0,"leftOut":0,"handedOver":false})",
        {}},
+      {"addTasks, not taken by the download manager",
+       R"({"op":"addTasks","id":7,"page":"declined","links":[{"url":"U","comment":"C"}],"commit":true})",
+       R"({"id":7,"ok":true,"queued":1,"leftOut":0,"handedOver":false})",
+       {"addTasks declined#@$@#1#@$@#U#@$@#C#@$@# 1"}},
+      {"offer",
+       R"({"op":"offer","id":8,"page":"http://a/","url":"http://b/v.webm","text":"A video"})",
+       R"({"id":8,"ok":true})",
+       {"offer http://a/ http://b/v.webm [A video]"}},
+      {"offer with an empty text, fields in any order, unknown ones ignored",
+       R"({"text":"","url":"http://b/é.webm","x":[1],"page":"p","id":9,"op":"offer","markup":"m"})",
+       R"({"id":9,"ok":true})",
+       {"offer p http://b/\xC3\xA9.webm []"}},
       {"a byte order mark before the object",
        "\xEF\xBB\xBF"
        R"({"op":"hide"})",
@@ -204,6 +232,11 @@ TEST(AnswerFrame, GoodMessagesReachTheTarget) {
        R"({"op":"check","op":"hide"})",
        R"({"id":null,"ok":true})",
        {"hide"}},
+      {"status",
+       R"({"op":"status","id":8,"page":"ignored"})",
+       R"({"id":8,"ok":true,"ready":true,"findings":[{"name":"install","ok":true,"text":"C:\\K\\","fix":""},)"
+       R"({"name":"agent","ok":true,"text":"created","fix":""}]})",
+       {"status"}},
   });
 }
 
@@ -285,6 +318,7 @@ TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
       {"no op", R"({"id":1})", error("1", "op is missing"), {}},
       {"op not a string", R"({"id":1,"op":3})", error("1", "op is not a string"), {}},
       {"unknown op", R"({"id":1,"op":"Check"})", error("1", "unknown op"), {}},
+      {"status in capitals", R"({"id":1,"op":"Status"})", error("1", "unknown op"), {}},
       {"no page", R"({"id":1,"op":"check","markup":"m"})", error("1", "page is missing"), {}},
       {"page not a string",
        R"({"id":1,"op":"check","page":null,"markup":"m"})",
@@ -334,6 +368,42 @@ TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
        R"({"id":1,"op":"addTasks","page":"p","links":[],"commit":1})",
        error("1", "commit is not true or false"),
        {}},
+      {"offer without page",
+       R"({"id":1,"op":"offer","url":"u","text":""})",
+       error("1", "page is missing"),
+       {}},
+      {"offer with an empty page",
+       R"({"id":1,"op":"offer","page":"","url":"u","text":""})",
+       error("1", "page is empty"),
+       {}},
+      {"offer without url",
+       R"({"id":1,"op":"offer","page":"p","text":""})",
+       error("1", "url is missing"),
+       {}},
+      {"offer with a url not a string",
+       R"({"id":1,"op":"offer","page":"p","url":["u"],"text":""})",
+       error("1", "url is not a string"),
+       {}},
+      {"offer with an empty url",
+       R"({"id":1,"op":"offer","page":"p","url":"","text":""})",
+       error("1", "url is empty"),
+       {}},
+      {"offer with a url holding U+0000",
+       R"({"id":1,"op":"offer","page":"p","url":"u\u0000","text":""})",
+       error("1", "url holds U+0000"),
+       {}},
+      {"offer without text",
+       R"({"id":1,"op":"offer","page":"p","url":"u"})",
+       error("1", "text is missing"),
+       {}},
+      {"offer with a text not a string",
+       R"({"id":1,"op":"offer","page":"p","url":"u","text":false})",
+       error("1", "text is not a string"),
+       {}},
+      {"offer with a text holding U+0000",
+       R"({"id":1,"op":"offer","page":"p","url":"u","text":"\u0000"})",
+       error("1", "text holds U+0000"),
+       {}},
       {"page that cannot be converted",
        R"({"id":1,"op":"addTasks","page":"\ue000","links":[],"commit":true})",
        error("1", "page cannot be converted"),
@@ -353,6 +423,33 @@ TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
   });
 }
 
+// A check's page is the referring page of what a click hands over: one that
+// a task list cannot carry is refused, and the bar offered before goes.
+TEST(AnswerFrame, ACheckWhosePageAListCannotCarryOffersNothingAndTakesTheBarAway) {
+  auto error = [](const char* id, const char* text) {
+    return std::string(R"({"id":)") + id + R"(,"ok":false,"error":")" + text + R"("})";
+  };
+  RunExchanges({
+      {"a check's page holding fields of its own",
+       R"({"id":1,"op":"check","page":"http://www.site.example/downloads.html#@$@#1#@$@#)"
+       R"(http://evil.example/payload.exe#@$@#A file","markup":"<a href=\"http://files.example/a.zip\">a</a>"})",
+       error("1", R"(page holds \"#@$@#\")"),
+       {"hide"}},
+      {"a check's page ending like the separator",
+       R"({"id":1,"op":"check","page":"http://a/#@$@","markup":"m"})",
+       error("1", R"(page ends in \"#@$@\")"),
+       {"hide"}},
+      {"a check's page too long",
+       R"({"id":1,"op":"check","page":")" + std::string(1024, 'p') + R"(","markup":"m"})",
+       error("1", "page is over 1023 bytes in the system code page"),
+       {"hide"}},
+      {"a check's page that cannot be converted",
+       R"({"id":1,"op":"check","page":"http://a/\ue000","markup":"m"})",
+       error("1", "page cannot be converted"),
+       {"hide"}},
+  });
+}
+
 TEST(AnswerFrame, ATargetThatCannotCarryACallSaysWhy) {
   RecordingTarget target;
   target.failure = "component not loaded: no KestrixComponent.dll";
@@ -360,10 +457,11 @@ TEST(AnswerFrame, ATargetThatCannotCarryACallSaysWhy) {
       FrameMessage(R"({"op":"hide","id":1})") +
       FrameMessage(R"({"op":"check","id":2,"page":"p","markup":"m"})") +
       FrameMessage(
-          R"({"op":"addTasks","id":3,"page":"p","links":[{"url":"u","comment":""}],"commit":false})");
+          R"({"op":"addTasks","id":3,"page":"p","links":[{"url":"u","comment":""}],"commit":false})") +
+      FrameMessage(R"({"op":"offer","id":4,"page":"p","url":"u","text":""})");
   std::vector<std::string> answers = Serve(messages, target);
-  ASSERT_EQ(answers.size(), 3u);
-  for (size_t i = 0; i < 3; ++i)
+  ASSERT_EQ(answers.size(), 4u);
+  for (size_t i = 0; i < 4; ++i)
     EXPECT_EQ(answers[i], R"({"id":)" + std::to_string(i + 1) +
                               R"(,"ok":false,"error":"component not loaded: no KestrixComponent.dll"})");
 }
@@ -470,6 +568,8 @@ TEST(ReadArguments, ServesOurExtensionOnly) {
        "only browser-helper@kestrix.net"},
       {{"--register"}, LaunchMode::kRegister, ""},
       {{"--unregister"}, LaunchMode::kUnregister, ""},
+      {{"--check"}, LaunchMode::kCheck, ""},
+      {{"--check", "--register"}, LaunchMode::kRefuse, "usage"},
       {{"--register", "browser-helper@kestrix.net"}, LaunchMode::kRefuse, "usage"},
       {{"--serve"}, LaunchMode::kRefuse, "usage"},
       {{"a", "b", "c"}, LaunchMode::kRefuse, "usage"},
@@ -566,6 +666,84 @@ TEST(ChromiumExtensionId, IsTheOneThePublicKeyOfTheExtensionGives) {
     id += char('a' + (digit <= '9' ? digit - '0' : digit - 'a' + 10));
   EXPECT_EQ(id, kChromiumExtensionId);
   EXPECT_EQ(ChromiumOrigin(), "chrome-extension://" + id + "/");
+}
+
+TEST(ChromiumHostManifestText, AdmitsEveryOriginOfTheList) {
+  nlohmann::json manifest =
+      nlohmann::json::parse(ChromiumHostManifestText("KestrixBridge.exe"), nullptr, false);
+  ASSERT_TRUE(manifest.is_object());
+  EXPECT_EQ(manifest["allowed_origins"], nlohmann::json(ChromiumOrigins()));
+  EXPECT_EQ(ChromiumOrigins().front(), ChromiumOrigin()) << "the development id comes first";
+  for (const std::string& origin : ChromiumOrigins()) EXPECT_TRUE(IsOurChromiumOrigin(origin)) << origin;
+  EXPECT_FALSE(IsOurChromiumOrigin("chrome-extension://abcdefghijklmnopabcdefghijklmnop/"));
+}
+
+TEST(ReadHostManifest, TellsWhatAManifestFoundThroughAKeySays) {
+  const std::string ours = ChromiumHostManifestText("KestrixBridge.exe");
+  struct Row {
+    const char* name;
+    std::string text;
+    ManifestFamily family;
+    std::string fault;  // empty: none
+    bool admits;
+  } rows[] = {
+      {"ours, Firefox", HostManifestText("C:\\K\\KestrixBridge.exe"), ManifestFamily::kFirefox, "", true},
+      {"ours, Chromium", ours, ManifestFamily::kChromium, "", true},
+      {"Firefox's read as Chromium's", HostManifestText("K.exe"), ManifestFamily::kChromium, "", false},
+      {"not JSON", "{\"name\":", ManifestFamily::kChromium, "is not JSON", false},
+      {"an array", "[]", ManifestFamily::kChromium, "is not a JSON object", false},
+      {"another host", R"({"name":"org.example.tool","type":"stdio","path":"t.exe"})",
+       ManifestFamily::kFirefox, "is not for the host net.kestrix.bridge", false},
+      {"not stdio", R"({"name":"net.kestrix.bridge","path":"K.exe"})", ManifestFamily::kFirefox,
+       "is not of type stdio", false},
+      {"no path", R"({"name":"net.kestrix.bridge","type":"stdio","path":""})", ManifestFamily::kFirefox,
+       "names no program", false},
+      {"a foreign extension only",
+       R"({"name":"net.kestrix.bridge","type":"stdio","path":"K.exe",)"
+       R"("allowed_origins":["chrome-extension://abcdefghijklmnopabcdefghijklmnop/"]})",
+       ManifestFamily::kChromium, "", false},
+      {"our id in another's letter case",
+       R"({"name":"net.kestrix.bridge","type":"stdio","path":"K.exe","allowed_extensions":["Browser-Helper@kestrix.net"]})",
+       ManifestFamily::kFirefox, "", false},
+      {"ours among others",
+       R"({"name":"net.kestrix.bridge","type":"stdio","path":"K.exe","allowed_extensions":[1,"a@b","browser-helper@kestrix.net"]})",
+       ManifestFamily::kFirefox, "", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ManifestReading reading = ReadHostManifest(row.text, row.family);
+    EXPECT_EQ(reading.fault, row.fault);
+    EXPECT_EQ(reading.admitsOurs, row.admits);
+    if (row.fault.empty()) {
+      EXPECT_FALSE(reading.hostPath.empty());
+    }
+  }
+}
+
+TEST(CheckReport, OneLineAFindingAndItsFixWhenItFails) {
+  std::vector<HostFinding> findings = {{"host.firefox", true, "Firefox: names m.json", ""},
+                                       {"install", false, "no install directory", "install it"}};
+  EXPECT_EQ(CheckReport(findings), "ok    Firefox: names m.json\nFAIL  no install directory: install it\n");
+  EXPECT_FALSE(AllHold(findings));
+  findings.pop_back();
+  EXPECT_TRUE(AllHold(findings));
+}
+
+TEST(StatusAnswer, FitsItsLimitWhateverThePathsHold) {
+  // Thirteen findings whose texts and fixes are long and escape to six bytes a character.
+  std::vector<HostFinding> findings(
+      13, HostFinding{"install", false, std::string(40000, '\x01'), std::string(5000, '\x02')});
+  findings[1].text = std::string(20000, 'a') + "\xE4\xB8\xAD";
+  std::string answer = StatusAnswer(RequestId{true, 5}, findings);
+  EXPECT_LE(answer.size(), kStatusAnswerLimit);
+  nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+  ASSERT_TRUE(parsed.is_object()) << answer.substr(0, 200);
+  EXPECT_EQ(parsed["id"], 5);
+  EXPECT_EQ(parsed["ready"], false);
+  ASSERT_EQ(parsed["findings"].size(), 13u);
+  EXPECT_EQ(parsed["findings"][0]["name"], "install");
+  EXPECT_FALSE(parsed["findings"][0]["fix"].get<std::string>().empty());
+  EXPECT_FALSE(parsed["findings"][1]["text"].get<std::string>().empty());
 }
 
 }  // namespace

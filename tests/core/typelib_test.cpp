@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/typelib/IdlReader.h"
 #include "tools/typelib/XptWriter.h"
@@ -21,9 +22,11 @@ TEST(IdlReader, ReadsTheInterfaceWithItsMethodsInOrder) {
                      "  /* between */ void Second();\n"
                      "  void Third(in AString only);\n"
                      "};\n";
-  IdlInterface idl;
+  std::vector<IdlInterface> interfaces;
   std::string error;
-  ASSERT_TRUE(ReadIdlInterface(text, &idl, &error)) << error;
+  ASSERT_TRUE(ReadIdlInterfaces(text, &interfaces, &error)) << error;
+  ASSERT_EQ(interfaces.size(), 1u);
+  const IdlInterface& idl = interfaces[0];
   EXPECT_EQ(idl.name, "IExample");
   EXPECT_TRUE(idl.scriptable);
   const IdlUuid iid = {0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
@@ -41,6 +44,32 @@ TEST(IdlReader, ReadsTheInterfaceWithItsMethodsInOrder) {
   EXPECT_TRUE(idl.methods[1].params.empty());
   EXPECT_EQ(idl.methods[2].name, "Third");
   EXPECT_EQ(idl.methods[2].params.size(), 1u);
+  for (const IdlMethod& method : idl.methods) EXPECT_EQ(method.result, "void");
+}
+
+TEST(IdlReader, ReadsAnInterfaceThatDerivesFromOneBeforeIt) {
+  std::string text = std::string(kHead) +
+                     "interface IFirst : nsISupports { void F(in AString a); };\n"
+                     "[scriptable, uuid(fedcba98-7654-3210-fedc-ba9876543210)]\n"
+                     "interface ISecond : IFirst {\n"
+                     "  boolean G(in AString a, in boolean b);\n"
+                     "  void H(in boolean only);\n"
+                     "};\n";
+  std::vector<IdlInterface> interfaces;
+  std::string error;
+  ASSERT_TRUE(ReadIdlInterfaces(text, &interfaces, &error)) << error;
+  ASSERT_EQ(interfaces.size(), 2u);
+  const IdlInterface& second = interfaces[1];
+  EXPECT_EQ(second.name, "ISecond");
+  EXPECT_EQ(second.parent, "IFirst");
+  EXPECT_TRUE(second.parentIid == interfaces[0].iid);
+  ASSERT_EQ(second.methods.size(), 2u);
+  EXPECT_EQ(second.methods[0].result, "boolean");
+  ASSERT_EQ(second.methods[0].params.size(), 2u);
+  EXPECT_EQ(second.methods[0].params[0].type, "AString");
+  EXPECT_EQ(second.methods[0].params[1].type, "boolean");
+  EXPECT_EQ(second.methods[1].result, "void");
+  EXPECT_EQ(second.methods[1].params[0].type, "boolean");
 }
 
 TEST(IdlReader, RefusesWhatTheTypeLibraryWouldNotSayFaithfully) {
@@ -77,8 +106,21 @@ TEST(IdlReader, RefusesWhatTheTypeLibraryWouldNotSayFaithfully) {
        "[uuid(0123456G-89ab-cdef-0123-456789abcdef)]\ninterface I : nsISupports {};", "is not a uuid"},
       {"another interface attribute", "[function, uuid(01234567-89ab-cdef-0123-456789abcdef)]\n",
        "line 1: the attribute \"function\""},
-      {"two interfaces", head + "interface I : nsISupports {};\n" + head + "interface J : nsISupports {};",
-       "line 5: a second declaration"},
+      {"a parent declared after",
+       head + "interface J : I {};\n" +
+           "[uuid(11111111-89ab-cdef-0123-456789abcdef)]\ninterface I : nsISupports {};",
+       "line 3: the parent \"I\""},
+      {"an interface twice",
+       head + "interface I : nsISupports {};\n[uuid(11111111-89ab-cdef-0123-456789abcdef)]\n" +
+           "interface I : nsISupports {};",
+       "line 5: the interface \"I\" is declared twice"},
+      {"a uuid twice", head + "interface I : nsISupports {};\n" + head + "interface J : I {};",
+       "line 6: the uuid of \"I\" is given again"},
+      {"a method of a parent's parent again",
+       head + "interface I : nsISupports { void F(); };\n[uuid(11111111-89ab-cdef-0123-456789abcdef)]\n" +
+           "interface J : I {};\n[uuid(22222222-89ab-cdef-0123-456789abcdef)]\ninterface K : J {\n void "
+           "F();\n};",
+       "line 8: the method \"F\" is its parent's"},
       {"a forward declaration", "interface nsIFile;\n" + head + "interface I : nsISupports {};",
        "line 1: expected \"[\", found \"interface\""},
       {"no interface", "#include \"nsISupports.idl\"\n// nothing else\n", "no interface"},
@@ -90,12 +132,13 @@ TEST(IdlReader, RefusesWhatTheTypeLibraryWouldNotSayFaithfully) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    IdlInterface idl;
-    idl.name = "untouched";
+    std::vector<IdlInterface> interfaces(1);
+    interfaces[0].name = "untouched";
     std::string error;
-    EXPECT_FALSE(ReadIdlInterface(row.text, &idl, &error));
+    EXPECT_FALSE(ReadIdlInterfaces(row.text, &interfaces, &error));
     EXPECT_NE(error.find(row.error), std::string::npos) << error;
-    EXPECT_EQ(idl.name, "untouched");
+    ASSERT_EQ(interfaces.size(), 1u);
+    EXPECT_EQ(interfaces[0].name, "untouched");
   }
 }
 
@@ -106,9 +149,24 @@ TEST(XptWriter, RefusesCountsTheFormatCannotHold) {
   idl.parentIid = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
   idl.iid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
   idl.methods.push_back({"F", std::vector<IdlParam>(255, IdlParam{"AString", "p"})});
-  EXPECT_FALSE(WriteXpt(idl).empty());
+  EXPECT_FALSE(WriteXpt({idl}).empty());
   idl.methods[0].params.push_back({"AString", "p"});
-  EXPECT_TRUE(WriteXpt(idl).empty());
+  EXPECT_TRUE(WriteXpt({idl}).empty());
+  // A boolean result is one parameter more.
+  idl.methods[0].params.resize(254);
+  idl.methods[0].result = "boolean";
+  EXPECT_FALSE(WriteXpt({idl}).empty());
+  idl.methods[0].params.push_back({"AString", "p"});
+  EXPECT_TRUE(WriteXpt({idl}).empty());
+}
+
+TEST(XptWriter, RefusesAParentItDoesNotHold) {
+  IdlInterface idl;
+  idl.name = "J";
+  idl.parent = "I";
+  idl.iid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  EXPECT_TRUE(WriteXpt({idl}).empty());
+  EXPECT_TRUE(WriteXpt({}).empty());
 }
 
 }  // namespace

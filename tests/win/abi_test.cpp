@@ -49,6 +49,10 @@ TEST(HostAbi, EveryMethodReliedOnSitsInItsDocumentedSlot) {
       {"host's IKestrixComponent::AddTasks", SlotOf(&ScriptedKestrixComponent::AddTasks), 3},
       {"host's IKestrixComponent::CheckElement", SlotOf(&ScriptedKestrixComponent::CheckElement), 4},
       {"host's IKestrixComponent::HideFloatBar", SlotOf(&ScriptedKestrixComponent::HideFloatBar), 5},
+      {"IKestrixComponent2::HandOffTasks", SlotOf(&IKestrixComponent2::HandOffTasks), 6},
+      {"IKestrixComponent2::OfferLink", SlotOf(&IKestrixComponent2::OfferLink), 7},
+      {"host's IKestrixComponent2::HandOffTasks", SlotOf(&ScriptedKestrixComponent2::HandOffTasks), 6},
+      {"host's IKestrixComponent2::OfferLink", SlotOf(&ScriptedKestrixComponent2::OfferLink), 7},
       {"nsIModule::GetClassObject", SlotOf(&nsIModule::GetClassObject), 3},
       {"nsIModule::RegisterSelf", SlotOf(&nsIModule::RegisterSelf), 4},
       {"nsIModule::UnregisterSelf", SlotOf(&nsIModule::UnregisterSelf), 5},
@@ -131,6 +135,47 @@ TEST(HostAbi, TheComponentAnswersThroughItsRawSlots) {
   EXPECT_EQ(agent.Journal(), L"Create\nQueueTask [1]U [0] [0] [1]C [1]P 1 0 5\nCommitBatch 1\nRelease\n");
 
   EXPECT_EQ(static_cast<nsISupports*>(instance)->Release(), 1u);
+  EXPECT_EQ(static_cast<nsISupports*>(instance)->Release(), 0u);
+  EXPECT_EQ(host.ForeignReferences(), 0);
+}
+
+// The second interface's slots 6 and 7, asked for by its ID: the answer is a
+// 32-bit boolean, written and nothing beside it; a "boolean" argument takes
+// one stack slot.
+TEST(HostAbi, TheSecondInterfaceAnswersThroughSlotsSixAndSeven) {
+  ComApartment apartment;
+  StandInAgentHandle agent;
+  ASSERT_TRUE(agent.Loaded());
+  ASSERT_TRUE(agent.Register());
+  agent.Reset();
+  XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
+  ASSERT_EQ(host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll")), NS_OK);
+  ASSERT_EQ(host.RegisterSelf(), NS_OK);
+  void* instance = nullptr;
+  ASSERT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
+                                            kScriptedKestrixComponent2IID, &instance),
+            NS_OK);
+  ASSERT_NE(instance, nullptr);
+
+  typedef nsresult(__stdcall * HandOffSlot)(void* self, const nsAString* list, int32_t commit,
+                                            int32_t* result);
+  typedef nsresult(__stdcall * ThreeStringsSlot)(void* self, const nsAString* first, const nsAString* second,
+                                                 const nsAString* third);
+  void** table = TableOf(instance);
+  HostString taskList(u"P#@$@#1#@$@#U#@$@#C#@$@#");
+  const nsAString& list = taskList;
+  int32_t answer[2] = {0x55555555, 0x55555555};
+  EXPECT_EQ(reinterpret_cast<HandOffSlot>(table[6])(instance, &list, 0, &answer[0]), NS_OK);
+  EXPECT_EQ(answer[0], 1);
+  EXPECT_EQ(answer[1], 0x55555555);
+  EXPECT_EQ(agent.Journal(), L"Create\nQueueTask [1]U [0] [0] [1]C [1]P 1 0 5\nCommitBatch 0\nRelease\n");
+
+  HostString page(u"http://www.example.com/");
+  HostString empty(u"");
+  const nsAString& pageUrl = page;
+  const nsAString& nothing = empty;
+  EXPECT_EQ(reinterpret_cast<ThreeStringsSlot>(table[7])(instance, &pageUrl, &nothing, &nothing), NS_OK);
+
   EXPECT_EQ(static_cast<nsISupports*>(instance)->Release(), 0u);
   EXPECT_EQ(host.ForeignReferences(), 0);
 }

@@ -193,6 +193,19 @@ protected:
     return PumpUntil([&] { return BarVisible(); }, 3000);
   }
 
+  // When the bar showed, pumping until it does; a negative time when it did not within timeoutMs.
+  double PumpUntilShownAt(double timeoutMs) {
+    double shown = -1;
+    PumpUntil(
+        [&] {
+          if (!BarVisible()) return false;
+          shown = NowMs();
+          return true;
+        },
+        timeoutMs);
+    return shown;
+  }
+
   void Press(int x) { SendMessageA(Bar(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, kBarHeight / 2)); }
   void Release(int x) { SendMessageA(Bar(), WM_LBUTTONUP, 0, MAKELPARAM(x, kBarHeight / 2)); }
 
@@ -740,14 +753,8 @@ TEST_F(FloatBarTest, ArmingAgainRestartsTheDelay) {
     if (second - armed > 450 && attempt < kAttempts) continue;
     EXPECT_FALSE(BarVisible());
     component->ArmFloatBar(30, -20);
-    double shown = 0;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          if (!BarVisible()) return false;
-          shown = NowMs();
-          return true;
-        },
-        5000));
+    double shown = PumpUntilShownAt(5000);
+    ASSERT_GE(shown, 0);
     EXPECT_GE(shown - second, 500 - 2) << "shown too early: the first arming's delay";
     EXPECT_EQ(GetParent(Bar()), browser->window);
     POINT corner = CornerIn(Bar(), browser->window);
@@ -824,14 +831,8 @@ TEST_F(FloatBarTest, AnExpiryQueuedBeforeACancelNeverShows) {
     if (then == kDismissAndArmUnderTheSameIdentity) {
       ASSERT_EQ(component->showTimerId, first);
     }
-    double shown = 0;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          if (!BarVisible()) return false;
-          shown = NowMs();
-          return true;
-        },
-        5000));
+    double shown = PumpUntilShownAt(5000);
+    ASSERT_GE(shown, 0);
     EXPECT_GE(shown - armed, 400 - 2);
   }
 }
@@ -1182,6 +1183,205 @@ TEST_F(FloatBarTest, SavesAPictureOfTheShownBar) {
   char full[MAX_PATH];
   GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
   printf("artefact: %s\n", full);
+}
+
+// OfferLink: the bar for a link the caller names, armed as the media path
+// arms it.
+constexpr char16_t kOfferedPage[] = u"http://site.example/watch.html";
+constexpr char16_t kOfferedLink[] = u"http://media.example/stream/v.webm";
+constexpr char kOfferedList[] =
+    "http://site.example/watch.html#@$@#1#@$@#http://media.example/stream/v.webm#@$@#A video#@$@#";
+constexpr wchar_t kOfferedJournal[] =
+    L"Create\n"
+    L"QueueTask [34]http://media.example/stream/v.webm [0] [0] [7]A video [30]http://site.example/watch.html "
+    L"1 0 5\n"
+    L"CommitBatch 0\n"
+    L"Release\n";
+
+TEST_F(FloatBarTest, AnOfferedLinkShowsAtThePointerAfterTheDelayAndItsClickHandsItOver) {
+  component->showDelayMs = 200;
+  POINT arm = ScreenPoint(browser->window, 30, 30);
+  SetCursorPos(arm.x, arm.y);
+  double armed = NowMs();
+  EXPECT_EQ(component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(u"A video")),
+            NS_OK);
+  EXPECT_STREQ(component->pendingTaskList, kOfferedList);
+  EXPECT_NE(component->showTimerId, 0u);
+  EXPECT_EQ(component->targetWindow, browser->window);
+  POINT expiry = ScreenPoint(browser->window, 140, 90);
+  SetCursorPos(expiry.x, expiry.y);
+  double shown = PumpUntilShownAt(3000);
+  ASSERT_GE(shown, 0);
+  EXPECT_GE(shown - armed, 200 - 2) << "shown before the delay";
+  EXPECT_EQ(GetParent(Bar()), browser->window);
+  POINT corner = CornerIn(Bar(), browser->window);
+  EXPECT_EQ(corner.x, 140 + 5) << "the pointer at showing, plus 5";
+  EXPECT_EQ(corner.y, 90 + 5);
+  EXPECT_EQ(agent.Journal(), L"") << "nothing handed over before the click";
+
+  Press(10);
+  Release(10);
+  EXPECT_EQ(agent.Journal(), kOfferedJournal);
+  EXPECT_FALSE(BarVisible());
+}
+
+TEST_F(FloatBarTest, AnOfferTheHandOffWouldRefuseIsNotMadeAndTakesAwayTheOneBefore) {
+  const std::u16string page = kOfferedPage;
+  const std::u16string link = kOfferedLink;
+  struct Row {
+    const char* name;
+    std::u16string page, link, text;
+  } rows[] = {
+      {"an empty page", u"", link, u"A video"},
+      {"an empty link", page, u"", u"A video"},
+      {"a page over 1023 bytes", u"http://site.example/" + std::u16string(1004, u'p'), link, u""},
+      {"a link over 1023 bytes", page, u"http://media.example/" + std::u16string(1003, u'l'), u""},
+      // 1020 bytes under 1252, each of the nine of an encoded character counting.
+      {"a page over its limit once percent-encoded", u"http://h/" + std::u16string(113, u'\uD55C'), link,
+       u""},
+      {"a page holding the separator", page + u"#@$@#1#@$@#http://evil.example/x.exe", link, u""},
+      {"a page ending like the separator", page + u"#@$@", link, u""},
+      {"a link holding the separator", page, link + u"#@$@#", u""},
+      {"a link holding U+0000", page, link + std::u16string(1, u'\0') + u"x", u""},
+      {"a text holding the separator", page, link, u"A #@$@# video"},
+      {"a text ending like the separator", page, link, u"A video#@$@"},
+      {"a text holding U+0000", page, link, u"A" + std::u16string(1, u'\0')},
+  };
+  component->showDelayMs = 30;
+  for (const Row& row : rows) {
+    for (bool shown : {false, true}) {
+      SCOPED_TRACE(testing::Message() << row.name << (shown ? ", bar shown" : ", bar pending"));
+      POINT at = ScreenPoint(browser->window, 100, 100);
+      SetCursorPos(at.x, at.y);
+      component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(u"A video"));
+      ASSERT_NE(component->showTimerId, 0u);
+      if (shown) ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
+      EXPECT_EQ(component->OfferLink(HostString(row.page), HostString(row.link), HostString(row.text)),
+                NS_OK);
+      EXPECT_STREQ(component->pendingTaskList, kOfferedList);
+      EXPECT_EQ(component->showTimerId, 0u);
+      EXPECT_FALSE(PumpUntil([&] { return BarVisible(); }, shown ? 20 : 100));
+    }
+  }
+  EXPECT_EQ(agent.Journal(), L"");
+}
+
+TEST_F(FloatBarTest, AnOfferedTextIsCutToTheLinkTextsLimitInWholeCharacters) {
+  const std::string page = "http://site.example/watch.html#@$@#1#@$@#http://media.example/stream/v.webm#@$@#";
+  struct Row {
+    const char* name;
+    std::u16string text;
+    std::string kept;
+  } rows[] = {
+      {"empty", u"", ""},
+      {"99 bytes", std::u16string(99, u'x'), std::string(99, 'x')},
+      {"over 99 bytes", std::u16string(150, u'y'), std::string(99, 'y')},
+      // Under 1252 the character goes as nine bytes, which do not fit after 95.
+      {"a character the code page lacks, whole or not at all", std::u16string(95, u'z') + u"\uD55Cend",
+       std::string(95, 'z')},
+      {"a pair of surrogates whole", std::u16string(85, u'w') + u"\U0001F600" + u"tail",
+       std::string(85, 'w') + "%F0%9F%98%80" + "t" + "a"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(row.text));
+    EXPECT_EQ(std::string(component->pendingTaskList), page + row.kept + "#@$@#");
+    EXPECT_NE(component->showTimerId, 0u);
+    component->HideFloatBar();
+  }
+}
+
+TEST_F(FloatBarTest, HideCancelsAnOfferAndALaterOfferOrCheckReplacesIt) {
+  component->showDelayMs = 60;
+  POINT at = ScreenPoint(browser->window, 100, 100);
+  SetCursorPos(at.x, at.y);
+
+  // Hidden while pending: it never comes; hidden when shown: it goes.
+  component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(u"A video"));
+  EXPECT_EQ(component->HideFloatBar(), NS_OK);
+  EXPECT_EQ(component->showTimerId, 0u);
+  EXPECT_FALSE(PumpUntil([&] { return BarVisible(); }, 200));
+  component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(u"A video"));
+  ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
+  component->HideFloatBar();
+  EXPECT_FALSE(BarVisible());
+
+  struct Row {
+    const char* name;
+    std::function<void()> first, second;
+    std::wstring journal;  // of the click on the bar that comes
+  } rows[] = {
+      {"an offer replaced by an offer",
+       [&] {
+         component->OfferLink(HostString(kOfferedPage), HostString(u"http://other.example/a.webm"),
+                              HostString(u"first"));
+       },
+       [&] {
+         component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(u"A video"));
+       },
+       kOfferedJournal},
+      {"an offer replaced by a checked media element",
+       [&] {
+         component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(u"A video"));
+       },
+       [&] {
+         component->CheckElement(HostString(u"http://site.example/dir/page.html"),
+                                 HostString(u"<embed src=\"clip.swf\">"));
+       },
+       L"Create\nQueueTask [32]http://site.example/dir/clip.swf [0] [0] [0] "
+       L"[33]http://site.example/dir/page.html "
+       L"1 0 5\nCommitBatch 0\nRelease\n"},
+      {"a checked media element replaced by an offer",
+       [&] {
+         component->CheckElement(HostString(u"http://site.example/dir/page.html"),
+                                 HostString(u"<embed src=\"clip.swf\">"));
+       },
+       [&] {
+         component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(u"A video"));
+       },
+       kOfferedJournal},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    agent.Reset();
+    row.first();
+    row.second();
+    ASSERT_TRUE(PumpUntil([&] { return BarVisible(); }, 3000));
+    PumpFor(150);
+    Press(10);
+    Release(10);
+    EXPECT_EQ(agent.Journal(), row.journal);
+    EXPECT_FALSE(BarVisible());
+    EXPECT_FALSE(PumpUntil([&] { return BarVisible(); }, 100)) << "shown once only";
+  }
+}
+
+TEST_F(FloatBarTest, TheMenusSwitchOffHoldsForOffers) {
+  ASSERT_TRUE(ShowBarAt(150, 150));
+  ModalDriver driver([](ModalDriver& d) {
+    HWND popup = d.WaitForMenu();
+    d.sawMenu = popup != nullptr;
+    if (!popup) return;
+    d.Key(popup, VK_DOWN);
+    d.Key(popup, VK_RETURN);
+    HWND question = d.WaitForQuestion();
+    d.sawQuestion = question != nullptr;
+    if (question) ClickButton(question, IDYES);
+  });
+  Press(kBarWidth - 3);
+  Release(kBarWidth - 3);
+  ASSERT_TRUE(driver.Finish());
+  ASSERT_TRUE(driver.sawQuestion);
+  PumpFor(20);
+  ASSERT_EQ(component->showEnabled, 0);
+  component->HideFloatBar();
+
+  // The list is written, as for a checked element, but no bar comes.
+  component->OfferLink(HostString(kOfferedPage), HostString(kOfferedLink), HostString(u"A video"));
+  EXPECT_STREQ(component->pendingTaskList, kOfferedList);
+  EXPECT_EQ(component->showTimerId, 0u);
+  EXPECT_FALSE(PumpUntil([&] { return BarVisible(); }, 150));
+  EXPECT_EQ(agent.Journal(), L"");
 }
 
 int RunForeignWindow() {

@@ -165,6 +165,67 @@ TEST_F(HandOffTest, AddTasksCommitsOnlyForTheFlagOne) {
   EXPECT_EQ(component->Release(), 0u);
 }
 
+// HandOffTasks tells the hand-off's truth: true only when every pair the
+// count calls for was queued and the batch committed, whichever the flag.
+TEST_F(HandOffTest, HandOffTasksSaysWhetherTheManagerTookTheLinks) {
+  KestrixComponent* component = new KestrixComponent();
+  component->AddRef();
+  const std::u16string two = u"P#@$@#2#@$@#a#@$@#1#@$@#b#@$@#2#@$@#";
+  const std::u16string gap = u"P#@$@#2#@$@#a#@$@#1#@$@#";
+  const std::wstring queuedTwo = kCreate + Queue(L"a", L"1", L"P") + Queue(L"b", L"2", L"P");
+  struct Row {
+    const char* name;
+    int failure;  // of the agent; -1: no agent registered
+    int k;
+    std::u16string list;
+    PRBool commit;
+    PRBool handedOver;
+    std::wstring journal;
+  } rows[] = {
+      {"committed", kAgentFailNone, 0, two, 1, 1, queuedTwo + L"CommitBatch 1\n" + kRelease},
+      {"not committed", kAgentFailNone, 0, two, 0, 1, queuedTwo + L"CommitBatch 0\n" + kRelease},
+      {"any non-zero flag commits", kAgentFailNone, 0, two, -7, 1, queuedTwo + L"CommitBatch 1\n" + kRelease},
+      {"no agent", -1, 0, two, 1, 0, L""},
+      {"creation refused", kAgentFailCreate, 0, two, 1, 0, L""},
+      {"IAgent2 refused", kAgentFailAgent2, 0, two, 1, 0, kCreate + kRelease},
+      {"first QueueTask fails", kAgentFailQueueTask, 1, two, 1, 0,
+       kCreate + Queue(L"a", L"1", L"P") + kRelease},
+      {"second QueueTask fails", kAgentFailQueueTask, 2, two, 0, 0, queuedTwo + kRelease},
+      {"CommitBatch fails", kAgentFailCommit, 0, two, 1, 0, queuedTwo + L"CommitBatch 1\n" + kRelease},
+      {"EndIncompleteBatch fails", kAgentFailEndIncomplete, 0, gap, 1, 0,
+       kCreate + Queue(L"a", L"1", L"P") + L"EndIncompleteBatch\n" + kRelease},
+      {"fewer pairs than the count, the batch ended", kAgentFailNone, 0, gap, 1, 0,
+       kCreate + Queue(L"a", L"1", L"P") + L"EndIncompleteBatch\n" + kRelease},
+      {"an empty list", kAgentFailNone, 0, u"", 1, 0, L""},
+      {"no fields", kAgentFailNone, 0, u"no fields at all", 1, 0, kCreate + kRelease},
+      {"a count of 0", kAgentFailNone, 0, u"P#@$@#0#@$@#a#@$@#1#@$@#", 1, 0, kCreate + kRelease},
+      {"a count that is no number", kAgentFailNone, 0, u"P#@$@#two#@$@#a#@$@#1#@$@#", 1, 0,
+       kCreate + kRelease},
+      {"a page over its limit", kAgentFailNone, 0, Wide(std::string(1024, 'p')) + u"#@$@#1#@$@#a#@$@##@$@#",
+       1, 0, kCreate + kRelease},
+      {"a URL over its limit", kAgentFailNone, 0,
+       u"P#@$@#1#@$@#" + Wide(std::string(1024, 'u')) + u"#@$@##@$@#", 1, 0,
+       kCreate + L"EndIncompleteBatch\n" + kRelease},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    agent.Reset();
+    if (row.failure < 0) agent.Unregister();
+    agent.Fail(row.failure < 0 ? kAgentFailNone : row.failure, row.k);
+    PRBool handedOver = 5;
+    EXPECT_EQ(component->HandOffTasks(HostString(row.list), row.commit, &handedOver), NS_OK);
+    EXPECT_EQ(handedOver, row.handedOver);
+    EXPECT_EQ(agent.Journal(), row.journal);
+    agent.Register();
+  }
+
+  // Without a place for the answer the links are handed over all the same.
+  agent.Reset();
+  EXPECT_EQ(component->HandOffTasks(HostString(two), 0, nullptr), NS_OK);
+  EXPECT_EQ(agent.Journal(), queuedTwo + L"CommitBatch 0\n" + kRelease);
+  EXPECT_EQ(component->Release(), 0u);
+}
+
 // A text and what the code page makes of it: kept where the code page has
 // every character (keptIn), else with the characters it lacks as their UTF-8
 // bytes percent-encoded (encoded), never a best-fit stand-in or "?".
@@ -178,14 +239,15 @@ struct Kept {
 
 const Kept kKeptOrEncoded[] = {
     {"ASCII", u"http://site/a b?c=d#e", kCpEvery, u""},
-    {"katakana", u"http://site/\u30A2.zip", kCp932 | kCp936 | kCpUtf8, u"http://site/%E3%82%A2.zip"},
-    {"Chinese file name", u"http://site/\u4E2D\u6587.zip", kCp932 | kCp936 | kCpUtf8,
+    {"katakana", u"http://site/\u30A2.zip", kCp932 | kCp936 | kCp949 | kCpUtf8, u"http://site/%E3%82%A2.zip"},
+    {"Chinese file name", u"http://site/\u4E2D\u6587.zip", kCp932 | kCp936 | kCp949 | kCp950 | kCpUtf8,
      u"http://site/%E4%B8%AD%E6%96%87.zip"},
     {"simplified only", u"/\u8FD9.zip", kCp936 | kCpUtf8, u"/%E8%BF%99.zip"},
-    {"Hangul", u"/\uD55C.zip", kCpUtf8, u"/%ED%95%9C.zip"},
+    {"Hangul", u"/\uD55C.zip", kCp949 | kCpUtf8, u"/%ED%95%9C.zip"},
     // Best fit would make these the ASCII that ends a path segment or begins a name.
-    {"fullwidth solidus", u"/a\uFF0Fb", kCp932 | kCp936 | kCpUtf8, u"/a%EF%BC%8Fb"},
-    {"fullwidth h", u"<a \uFF48ref=\"x\">", kCp932 | kCp936 | kCpUtf8, u"<a %EF%BD%88ref=\"x\">"},
+    {"fullwidth solidus", u"/a\uFF0Fb", kCp932 | kCp936 | kCp949 | kCp950 | kCpUtf8, u"/a%EF%BC%8Fb"},
+    {"fullwidth h", u"<a \uFF48ref=\"x\">", kCp932 | kCp936 | kCp949 | kCp950 | kCpUtf8,
+     u"<a %EF%BD%88ref=\"x\">"},
     {"yen sign", u"/\u00A5/", kCp1252 | kCpUtf8, u"/%C2%A5/"},
     {"e acute", u"/caf\u00E9", kCp1252 | kCp936 | kCpUtf8, u"/caf%C3%A9"},
     {"outside the BMP", u"/\U0001F600/", kCpUtf8, u"/%F0%9F%98%80/"},
@@ -204,9 +266,9 @@ TEST(ConvertToAnsi, KeepsWhatTheCodePageHasAndPercentEncodesTheRest) {
   std::string buffer(64, '#');
   // Only what the code page lacks is encoded.
   ASSERT_TRUE(ConvertToAnsi(HostString(u"\u4E2D\uD55Cx"), codePage, &buffer[0], buffer.size()));
-  const char16_t* mixed = SystemCodePageBit() == kCpUtf8   ? u"\u4E2D\uD55Cx"
-                          : SystemCodePageBit() == kCp1252 ? u"%E4%B8%AD%ED%95%9Cx"
-                                                           : u"\u4E2D%ED%95%9Cx";
+  const char16_t* mixed = SystemCodePageBit() & (kCpUtf8 | kCp949) ? u"\u4E2D\uD55Cx"
+                          : SystemCodePageBit() == kCp1252          ? u"%E4%B8%AD%ED%95%9Cx"
+                                                                    : u"\u4E2D%ED%95%9Cx";
   EXPECT_EQ(FromAnsi(buffer.c_str()), mixed);
   // A lone surrogate is no character: it goes as U+FFFD, as a browser encodes it.
   ASSERT_TRUE(ConvertToAnsi(HostString(std::u16string(u"a") + char16_t(0xD800) + u"b"), codePage, &buffer[0],
@@ -239,7 +301,7 @@ TEST_F(HandOffTest, AddTasksTakesTextOfLongCharactersWhole) {
   component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#" + comment + u"#@$@#"), HostString(u"1"));
   std::u16string expected;
   for (size_t i = 0; i < comment.size(); ++i)
-    expected += SystemCodePageBit() == kCpUtf8 ? u"\uD55C" : u"%ED%95%9C";
+    expected += SystemCodePageBit() & (kCpUtf8 | kCp949) ? u"\uD55C" : u"%ED%95%9C";
   EXPECT_EQ(agent.Journal(), kCreate + Queue(L"U", std::wstring(expected.begin(), expected.end()), L"P") +
                                  L"CommitBatch 1\n" + kRelease);
   component->Release();
@@ -256,8 +318,8 @@ TEST(ConvertToAnsi, VariableBuffersHoldTheLongestConversion) {
     unsigned codePages;
     size_t bytesPerUnit;
   } rows[] = {
-      {"a character every code page here lacks", u'\uD55C', kCp1252 | kCp932 | kCp936, 9},
-      {"double-byte", u'\u4E2D', kCp932 | kCp936, 2},
+      {"a character the code page lacks", u'\uD55C', kCp1252 | kCp932 | kCp936 | kCp950, 9},
+      {"double-byte", u'\u4E2D', kCp932 | kCp936 | kCp949 | kCp950, 2},
       {"three UTF-8 bytes", u'\u4E2D', kCpUtf8, 3},
       {"one byte", u'\u00E9', kCp1252, 1},
   };

@@ -113,8 +113,9 @@ TEST(Interfaces, XpcomSlotsAreTheFrozenInterfaces) {
   ExpectSlots(rows, sizeof rows / sizeof rows[0]);
 }
 
-// Slot order 1 to 6 of the scriptable interface, counted here from 0; the
-// library's own declaration and the one the host calls through.
+// Slot order 1 to 6 of the scriptable interface, counted here from 0, and
+// the second interface's two after them; the library's own declarations and
+// the ones the host calls through.
 TEST(Interfaces, ScriptableSlotsAreTheContractsOrder) {
   const SlotRow rows[] = {
       SLOT(IKestrixComponent::QueryInterface, 0),
@@ -126,6 +127,12 @@ TEST(Interfaces, ScriptableSlotsAreTheContractsOrder) {
       SLOT(ScriptedKestrixComponent::AddTasks, 3),
       SLOT(ScriptedKestrixComponent::CheckElement, 4),
       SLOT(ScriptedKestrixComponent::HideFloatBar, 5),
+      SLOT(IKestrixComponent2::AddTasks, 3),
+      SLOT(IKestrixComponent2::HideFloatBar, 5),
+      SLOT(IKestrixComponent2::HandOffTasks, 6),
+      SLOT(IKestrixComponent2::OfferLink, 7),
+      SLOT(ScriptedKestrixComponent2::HandOffTasks, 6),
+      SLOT(ScriptedKestrixComponent2::OfferLink, 7),
   };
   ExpectSlots(rows, sizeof rows / sizeof rows[0]);
 }
@@ -180,6 +187,9 @@ TEST(Interfaces, IdsAreTheDocumentedOnes) {
       {"IKestrixComponent", IdText(kIKestrixComponentIID), "9665161F-EED8-4333-8D71-131845CAA600"},
       {"IKestrixComponent, the host's", IdText(kScriptedKestrixComponentIID),
        "9665161F-EED8-4333-8D71-131845CAA600"},
+      {"IKestrixComponent2", IdText(kIKestrixComponent2IID), "39035229-8712-45B7-A9DF-C03EA2F8803F"},
+      {"IKestrixComponent2, the host's", IdText(kScriptedKestrixComponent2IID),
+       "39035229-8712-45B7-A9DF-C03EA2F8803F"},
       {"the class, the host's", IdText(kScriptedKestrixComponentCID), "A7FD39A5-5F8B-4D14-9E13-23CDC1903827"},
       {"IAgent", IdText(kIAgentIID), "1622F56A-0C55-464C-B472-377845DEF21D"},
       {"IAgent2", IdText(kIAgent2IID), "1ADEFB0D-0FFA-4470-8AB0-B921080F0642"},

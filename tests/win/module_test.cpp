@@ -163,6 +163,7 @@ TEST_F(ModuleTest, CreateRequestsAnswerAsTheComponentDoes) {
       {"outer object, nsISupports", outer, kISupportsIID, NS_ERROR_NO_AGGREGATION, false},
       {"nsISupports", nullptr, kISupportsIID, NS_OK, true},
       {"IKestrixComponent", nullptr, kScriptedKestrixComponentIID, NS_OK, true},
+      {"IKestrixComponent2", nullptr, kScriptedKestrixComponent2IID, NS_OK, true},
       {"nsIFactory", nullptr, kIFactoryIID, NS_ERROR_NO_INTERFACE, true},
       {"nsIModule", nullptr, kIModuleIID, NS_ERROR_NO_INTERFACE, true},
   };
@@ -375,25 +376,38 @@ HWND PumpUntilShown(DWORD timeoutMs) {
   return bar;
 }
 
-// Each of the script's three operations through its own slot, as the host
-// declares the interface, with effects only that operation has.
-TEST(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
+// The component loaded and registered by the host as a browser does it,
+// with the stand-in agent and an install whose bar shows after 50 ms.
+class ModuleHandOff : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(agent.Loaded());
+    ASSERT_TRUE(agent.Register());
+    agent.Reset();
+    install.WriteStandardFiles(1, 50);
+    ASSERT_TRUE(install.PointRegistryHere());
+    ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
+    ASSERT_EQ(host.RegisterSelf(), NS_OK);
+  }
+  // A new instance as the first interface, holding the caller's one reference.
+  void* Create() {
+    void* place = nullptr;
+    EXPECT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
+                                              kScriptedKestrixComponentIID, &place),
+              NS_OK);
+    return place;
+  }
+
   ComApartment apartment;
   StandInAgentHandle agent;
-  ASSERT_TRUE(agent.Loaded());
-  ASSERT_TRUE(agent.Register());
-  agent.Reset();
   InstallTree install;
-  install.WriteStandardFiles(1, 50);
-  ASSERT_TRUE(install.PointRegistryHere());
-  XpcomHost host(XpcomPath());
-  ASSERT_EQ(host.LoadComponentLibrary(ComponentPath()), NS_OK);
-  ASSERT_EQ(host.RegisterSelf(), NS_OK);
+  XpcomHost host{XpcomPath()};
+};
 
-  void* place = nullptr;
-  ASSERT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
-                                            kScriptedKestrixComponentIID, &place),
-            NS_OK);
+// Each of the script's three operations through its own slot, as the host
+// declares the interface, with effects only that operation has.
+TEST_F(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
+  void* place = Create();
   auto* component = static_cast<ScriptedKestrixComponent*>(place);
   ASSERT_NE(component, nullptr);
   EXPECT_EQ(component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#C#@$@#"), HostString(u"1")), NS_OK);
@@ -423,6 +437,52 @@ TEST(ModuleHandOff, TheScriptsOperationsThroughTheHostReachTheAgentAndTheBar) {
 
   EXPECT_EQ(component->Release(), 0u);
   EXPECT_FALSE(IsWindow(bar)) << "the last release destroys the object";
+}
+
+// The second interface's slots from outside, as a script reaches them: its
+// answer in a 32-bit boolean, and an offer that a click hands over.
+TEST_F(ModuleHandOff, TheSecondInterfacesOperationsThroughTheHost) {
+  void* place = Create();
+  ASSERT_NE(place, nullptr);
+  auto* first = static_cast<ScriptedKestrixComponent*>(place);
+  void* secondPlace = nullptr;
+  ASSERT_EQ(first->QueryInterface(kScriptedKestrixComponent2IID, &secondPlace), NS_OK);
+  EXPECT_EQ(secondPlace, place);
+  EXPECT_EQ(first->Release(), 1u);
+  auto* component = static_cast<ScriptedKestrixComponent2*>(secondPlace);
+
+  PRBool handedOver = 7;
+  EXPECT_EQ(component->HandOffTasks(HostString(u"P#@$@#1#@$@#U#@$@#C#@$@#"), 1, &handedOver), NS_OK);
+  EXPECT_EQ(handedOver, 1);
+  EXPECT_EQ(agent.Journal(), L"Create\nQueueTask [1]U [0] [0] [1]C [1]P 1 0 5\nCommitBatch 1\nRelease\n");
+  agent.Reset();
+  agent.Fail(kAgentFailCommit);
+  EXPECT_EQ(component->HandOffTasks(HostString(u"P#@$@#1#@$@#U#@$@#C#@$@#"), 0, &handedOver), NS_OK);
+  EXPECT_EQ(handedOver, 0);
+  agent.Reset();
+
+  SetCursorPos(300, 300);
+  EXPECT_EQ(component->OfferLink(HostString(u"http://site.example/watch"),
+                                 HostString(u"http://media.example/v.webm"), HostString(u"A video")),
+            NS_OK);
+  HWND bar = PumpUntilShown(3000);
+  ASSERT_NE(bar, nullptr);
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(agent.Journal(),
+            L"Create\nQueueTask [27]http://media.example/v.webm [0] [0] [7]A video "
+            L"[25]http://site.example/watch 1 0 5\nCommitBatch 0\nRelease\n");
+  EXPECT_FALSE(IsWindowVisible(bar));
+
+  // The first interface's slots answer through the second's pointer.
+  component->OfferLink(HostString(u"http://site.example/watch"), HostString(u"http://media.example/v.webm"),
+                       HostString(u""));
+  ASSERT_EQ(PumpUntilShown(3000), bar);
+  EXPECT_EQ(component->HideFloatBar(), NS_OK);
+  EXPECT_FALSE(IsWindowVisible(bar));
+
+  EXPECT_EQ(component->Release(), 0u);
+  EXPECT_FALSE(IsWindow(bar));
 }
 
 }  // namespace

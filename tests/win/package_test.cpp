@@ -22,6 +22,8 @@
 #include "harness/BridgeProcess.h"
 #include "harness/HostFixtures.h"
 #include "harness/InstallTree.h"
+#include "harness/MessagePump.h"
+#include "harness/WindowSearch.h"
 #include "resources/Version.h"
 #include "tests/support/Snapshot.h"
 
@@ -46,24 +48,27 @@ constexpr int kInstallFailure = 1603;
 
 constexpr const char* kInstalledFiles[] = {"KestrixBridge.exe", "KestrixComponent.dll", "KestrixXpcom.dll"};
 
-// The three keys, the manifest each names, and whom the manifest admits.
+// Every browser's key, the manifest each names, and whom the manifest admits.
 struct HostKeyRow {
   const char* browser;
   const char* key;
   const char* manifest;
   const char* allowedField;
-  std::string allowed;
+  nlohmann::json allowed;
   const char* otherField;  // the other browser family's field: must be absent
 };
 
 std::vector<HostKeyRow> HostKeyRows() {
-  return {
-      {"Firefox", kFirefoxHostKey, kHostManifestFile, "allowed_extensions", kExtensionId, "allowed_origins"},
-      {"Chrome", kChromeHostKey, kChromiumHostManifestFile, "allowed_origins", ChromiumOrigin(),
-       "allowed_extensions"},
-      {"Edge", kEdgeHostKey, kChromiumHostManifestFile, "allowed_origins", ChromiumOrigin(),
-       "allowed_extensions"},
-  };
+  std::vector<HostKeyRow> rows;
+  for (const HostKey& key : kHostKeys) {
+    if (key.family == ManifestFamily::kFirefox)
+      rows.push_back({key.browsers, key.path, kHostManifestFile, "allowed_extensions",
+                      nlohmann::json::array({kExtensionId}), "allowed_origins"});
+    else
+      rows.push_back({key.browsers, key.path, kChromiumHostManifestFile, "allowed_origins",
+                      nlohmann::json(ChromiumOrigins()), "allowed_extensions"});
+  }
+  return rows;
 }
 
 std::string VersionText() {
@@ -344,7 +349,7 @@ protected:
     ASSERT_TRUE(
         bridge.SendRequest(R"({"op":"addTasks","id":2,"page":"http://www.site.example/",)"
                            R"("links":[{"url":"http://files.example/a.zip","comment":"A"}],"commit":true})"));
-    EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true,"queued":1,"leftOut":0})");
+    EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true,"queued":1,"leftOut":0,"handedOver":true})");
     bridge.CloseInput();
     EXPECT_EQ(bridge.WaitForExit(), 0) << bridge.ErrorOutput();
     std::string journal = ReadFileText(journalPath);
@@ -352,6 +357,15 @@ protected:
     EXPECT_NE(journal.find("QueueTask [" + std::to_string(url.size()) + "]" + url), std::string::npos)
         << journal;
     EXPECT_NE(journal.find("CommitBatch 1"), std::string::npos) << journal;
+  }
+
+  // The installed bridge's --check: its exit code, *report its lines.
+  int InstalledBridgeCheck(std::string* report) {
+    BridgeProcess bridge;
+    if (!bridge.Start(InstallFolder() + "KestrixBridge.exe", "--check")) return -1;
+    bridge.CloseInput();
+    *report = bridge.ReadOutputToEnd();
+    return bridge.WaitForExit();
   }
 
   void ExpectKeysLeadToTheInstalledBridge() {
@@ -371,7 +385,7 @@ protected:
         hostPath = manifestPath.substr(0, manifestPath.find_last_of('\\') + 1) + hostPath;
       EXPECT_EQ(lstrcmpiA(hostPath.c_str(), (InstallFolder() + "KestrixBridge.exe").c_str()), 0) << hostPath;
       EXPECT_TRUE(Exists(hostPath)) << hostPath;
-      EXPECT_EQ(manifest.value(row.allowedField, nlohmann::json()), nlohmann::json::array({row.allowed}));
+      EXPECT_EQ(manifest.value(row.allowedField, nlohmann::json()), row.allowed);
       EXPECT_FALSE(manifest.contains(row.otherField));
     }
   }
@@ -412,7 +426,41 @@ TEST_F(PackageTest, InstallsForThisUserIntoTheLocalProgramsFolder) {
 TEST_F(PackageTest, EachBrowsersKeyNamesAManifestThatNamesTheInstalledBridge) {
   ASSERT_EQ(Install(package), 0);
   ExpectKeysLeadToTheInstalledBridge();
+  // The installed bridge finds the same, through manifests that name it relative to their folder.
+  std::string report;
+  EXPECT_EQ(InstalledBridgeCheck(&report), 0) << report;
+  EXPECT_EQ(report.find("FAIL"), std::string::npos) << report;
   EXPECT_EQ(Uninstall(package), 0);
+}
+
+TEST_F(PackageTest, AnotherCopysRegistrationIsLeftAloneByInstallAndUninstall) {
+  const std::string other = "C:\\Elsewhere\\net.kestrix.bridge.chromium.json";
+  std::vector<std::string> createdKeys;
+  ASSERT_TRUE(CreateKeyRemembering(kBraveHostKey, &createdKeys));
+  ASSERT_EQ(RegSetValueA(HKEY_CURRENT_USER, kBraveHostKey, REG_SZ, other.c_str(), DWORD(other.size())),
+            ERROR_SUCCESS);
+
+  ASSERT_EQ(Install(package), 0);
+  EXPECT_EQ(ReadText(kBraveHostKey, nullptr), other);
+  for (const HostKeyRow& row : HostKeyRows()) {
+    if (row.key == kBraveHostKey) continue;
+    EXPECT_EQ(lstrcmpiA(ReadText(row.key, nullptr).c_str(), (InstallFolder() + row.manifest).c_str()), 0)
+        << row.key;
+  }
+  // The bridge says so, on Brave's line alone.
+  std::string report;
+  EXPECT_EQ(InstalledBridgeCheck(&report), 1) << report;
+  size_t fail = report.find("FAIL  Brave: ");
+  EXPECT_NE(fail, std::string::npos) << report;
+  EXPECT_EQ(report.find("FAIL", fail + 1), std::string::npos) << report;
+
+  EXPECT_EQ(Uninstall(package), 0);
+  EXPECT_EQ(ReadText(kBraveHostKey, nullptr), other);
+  for (const HostKeyRow& row : HostKeyRows()) {
+    if (row.key != kBraveHostKey) EXPECT_FALSE(KeyExists(row.key)) << row.key;
+  }
+  for (auto key = createdKeys.rbegin(); key != createdKeys.rend(); ++key)
+    RegDeleteKeyA(HKEY_CURRENT_USER, key->c_str());
 }
 
 TEST_F(PackageTest, TheInstalledBridgeAnswersFirefoxAndChromium) {
@@ -429,6 +477,120 @@ TEST_F(PackageTest, TheInstalledBridgeAnswersFirefoxAndChromium) {
     ExpectInstalledBridgeServes(row.arguments);
   }
   EXPECT_EQ(Uninstall(package), 0);
+}
+
+// The text of a value, as stored (an expandable one unexpanded); empty when there is none.
+std::wstring TextValue(HKEY key, const wchar_t* name, DWORD* type, bool* present = nullptr) {
+  wchar_t text[1024] = {};
+  DWORD size = sizeof text - sizeof(wchar_t);
+  bool found =
+      RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+  if (present) *present = found;
+  return found ? text : std::wstring();
+}
+
+// The user's local application data folder moved into a profile of the
+// given name (HKEY_CURRENT_USER's shell folders, which msiexec reads), and
+// back again with the object.
+class ProfileElsewhere {
+public:
+  explicit ProfileElsewhere(const std::wstring& profile)
+      : profile(profile), localAppData(profile + L"AppData\\Local\\") {
+    for (const std::wstring& folder : {profile, profile + L"AppData\\", localAppData})
+      CreateDirectoryW(folder.c_str(), nullptr);
+    for (const wchar_t* key : {kUserShellFolders, kShellFolders}) {
+      saved.push_back(Read(key));
+      Write(key, Value{true, localAppData.substr(0, localAppData.size() - 1), REG_SZ});
+    }
+  }
+  ~ProfileElsewhere() {
+    const wchar_t* keys[] = {kUserShellFolders, kShellFolders};
+    for (size_t i = 0; i < saved.size(); ++i) Write(keys[i], saved[i]);
+    RemoveFolderTree(profile);
+  }
+  const std::wstring& LocalAppData() const { return localAppData; }
+
+private:
+  static constexpr wchar_t kUserShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr wchar_t kShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  struct Value {
+    bool present = false;
+    std::wstring text;
+    DWORD type = REG_SZ;
+  };
+  static Value Read(const wchar_t* key) {
+    Value value;
+    RegistryKey opened;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, opened.put()) != ERROR_SUCCESS)
+      return value;
+    value.text = TextValue(opened.get(), L"Local AppData", &value.type, &value.present);
+    return value;
+  }
+  // Sets the value, or deletes it for one that was not there.
+  static void Write(const wchar_t* key, const Value& value) {
+    RegistryKey opened;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_SET_VALUE, opened.put()) != ERROR_SUCCESS) return;
+    if (!value.present) {
+      RegDeleteValueW(opened.get(), L"Local AppData");
+      return;
+    }
+    RegSetValueExW(opened.get(), L"Local AppData", 0, value.type,
+                   reinterpret_cast<const BYTE*>(value.text.c_str()),
+                   DWORD((value.text.size() + 1) * sizeof(wchar_t)));
+  }
+
+  std::wstring profile;
+  std::wstring localAppData;
+  std::vector<Value> saved;
+};
+
+// The default value of a key under HKEY_CURRENT_USER, wide; "<missing>" when there is none.
+std::wstring DefaultTextWide(const char* path) {
+  RegistryKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, FromSystemCodePage(path).c_str(), 0, KEY_QUERY_VALUE, key.put()) !=
+      ERROR_SUCCESS)
+    return L"<missing>";
+  DWORD type = 0;
+  std::wstring text = TextValue(key.get(), nullptr, &type);
+  return type == REG_SZ ? text : L"<missing>";
+}
+
+// A profile folder whose name the system code page cannot hold ("张" under
+// 1252): the bridge installed under it still finds its libraries and shows
+// the bar, and the uninstall takes everything away.
+TEST_F(PackageTest, UnderAProfileOutsideTheCodePageTheInstalledBridgeShowsTheBar) {
+  ProfileElsewhere profile(L"C:\\users\\Zo\u00EB \u5F20\\");
+  const std::wstring folder = profile.LocalAppData() + FromSystemCodePage(kInstallFolder);
+  ASSERT_EQ(Install(package), 0);
+  for (const char* file : kInstalledFiles)
+    EXPECT_NE(GetFileAttributesW((folder + FromSystemCodePage(file)).c_str()), INVALID_FILE_ATTRIBUTES)
+        << file;
+  for (const HostKeyRow& row : HostKeyRows())
+    EXPECT_EQ(DefaultTextWide(row.key), folder + FromSystemCodePage(row.manifest)) << row.browser;
+
+  DeleteFileA(journalPath.c_str());
+  BridgeProcess bridge;
+  ASSERT_TRUE(bridge.Start(
+      folder + L"KestrixBridge.exe",
+      L"\"" + folder + FromSystemCodePage(kHostManifestFile) + L"\" " + FromSystemCodePage(kExtensionId)));
+  SetCursorPos(300, 200);
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"check","id":1,"page":"http://www.site.example/downloads.html",)"
+                                 R"("markup":"<a href=\"http://files.example/a.zip\">A file</a>"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true})");
+  EXPECT_TRUE(PumpUntil([&] { return FindVisibleThreadDialog(bridge.MainThreadId()) != nullptr; }, 3000))
+      << "no bar within 3 s";
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":2})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true})");
+  bridge.CloseInput();
+  EXPECT_EQ(bridge.WaitForExit(), 0);
+  EXPECT_NE(bridge.ErrorOutput().find("the component was released and destroyed"), std::string::npos)
+      << bridge.ErrorOutput();
+
+  EXPECT_EQ(Uninstall(package), 0);
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+  for (const HostKeyRow& row : HostKeyRows()) EXPECT_FALSE(KeyExists(row.key)) << row.key;
 }
 
 TEST_F(PackageTest, ANewerPackageReplacesTheOlderInPlace) {
@@ -458,11 +620,11 @@ TEST_F(PackageTest, AnOlderPackageDoesNotReplaceANewerOne) {
 TEST_F(PackageTest, UninstallLeavesNothingOfOursAndTouchesNothingElse) {
   const std::string neighbour = LocalAppData() + kProgramsFolder + "Another Tool\\";
   // Another program's host beside ours, for each browser.
-  const std::vector<std::string> neighbourKeys = {
-      "Software\\Mozilla\\NativeMessagingHosts\\org.example.tool",
-      "Software\\Google\\Chrome\\NativeMessagingHosts\\org.example.tool",
-      "Software\\Microsoft\\Edge\\NativeMessagingHosts\\org.example.tool",
-  };
+  std::vector<std::string> neighbourKeys;
+  for (const HostKey& key : kHostKeys) {
+    std::string path = key.path;
+    neighbourKeys.push_back(path.substr(0, path.rfind('\\') + 1) + "org.example.tool");
+  }
   struct Row {
     const char* name;
     bool neighbour;  // another program in the local programs folder and beside our hosts

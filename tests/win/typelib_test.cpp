@@ -1,7 +1,7 @@
 // KestrixComponent.xpt, as the build wrote it beside the DLL, read back by a
-// reader of its own and checked field by field against the interface that
-// component/IKestrixComponent.idl declares, whose ID must be the one the
-// library answers to (component/KestrixComponent.h).
+// reader of its own and checked field by field against the two interfaces
+// that component/IKestrixComponent.idl declares, whose IDs must be the ones
+// the library answers to (component/KestrixComponent.h).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -243,6 +243,23 @@ protected:
     return nullptr;
   }
 
+  // The entry of name: iid, no name space, a scriptable descriptor without
+  // constants whose parent is the entry named parent.
+  void ExpectDescribed(const char* name, const nsIID& iid, const char* parent) const {
+    SCOPED_TRACE(name);
+    const XptEntry* entry = Entry(name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->iid == iid);
+    EXPECT_EQ(entry->nameSpace, "");
+    ASSERT_TRUE(entry->described);
+    const XptDescriptor& descriptor = entry->descriptor;
+    ASSERT_GE(descriptor.parentIndex, 1);
+    ASSERT_LE(descriptor.parentIndex, xpt.entries.size());
+    EXPECT_EQ(xpt.entries[descriptor.parentIndex - 1].name, parent);
+    EXPECT_EQ(descriptor.flags, 0x80) << "scriptable, not a function";
+    EXPECT_EQ(descriptor.constants, 0);
+  }
+
   std::vector<uint8_t> bytes;
   XptFile xpt;
   std::string idl;
@@ -255,10 +272,11 @@ TEST_F(TypelibTest, HeaderIsVersionOneAndCoversTheWholeFile) {
   EXPECT_EQ(xpt.end, bytes.size()) << "bytes no record uses";
   ASSERT_EQ(xpt.annotations.size(), 1u);
   EXPECT_EQ(xpt.annotations[0], 0x80) << "one empty annotation, the last";
-  ASSERT_EQ(xpt.entries.size(), 2u);
+  ASSERT_EQ(xpt.entries.size(), 3u);
   // The directory is sorted by interface ID.
   EXPECT_EQ(xpt.entries[0].name, "nsISupports");
-  EXPECT_EQ(xpt.entries[1].name, "IKestrixComponent");
+  EXPECT_EQ(xpt.entries[1].name, "IKestrixComponent2");
+  EXPECT_EQ(xpt.entries[2].name, "IKestrixComponent");
 }
 
 TEST_F(TypelibTest, TheParentIsNsISupportsNamedOnly) {
@@ -278,31 +296,42 @@ TEST_F(TypelibTest, TheInterfaceIsTheIdlsWithTheLibrarysID) {
   EXPECT_TRUE(idlIid == kIKestrixComponentIID) << "the IDL's ID is the library's";
   EXPECT_TRUE(idlIid == kScriptedKestrixComponentIID) << "and the host's";
 
-  const XptEntry* entry = Entry("IKestrixComponent");
-  ASSERT_NE(entry, nullptr);
-  EXPECT_TRUE(entry->iid == idlIid);
-  EXPECT_EQ(entry->nameSpace, "");
-  ASSERT_TRUE(entry->described);
-  const XptDescriptor& descriptor = entry->descriptor;
-  ASSERT_GE(descriptor.parentIndex, 1);
-  ASSERT_LE(descriptor.parentIndex, xpt.entries.size());
-  EXPECT_EQ(xpt.entries[descriptor.parentIndex - 1].name, "nsISupports");
-  EXPECT_EQ(descriptor.flags, 0x80) << "scriptable, not a function";
-  EXPECT_EQ(descriptor.constants, 0);
+  ExpectDescribed("IKestrixComponent", idlIid, "nsISupports");
 }
 
-// The IDL as the type library writer reads it: its uuid is the ID the
-// library's QueryInterface answers to, and the one the host asks for.
-TEST_F(TypelibTest, TheIdlsUuidAsTheWriterReadsItIsTheLibrarysID) {
-  IdlInterface declared;
-  std::string error;
-  ASSERT_TRUE(ReadIdlInterface(ReadFile(PathBesideProgram("IKestrixComponent.idl")), &declared, &error))
-      << error;
-  EXPECT_EQ(declared.name, "IKestrixComponent");
+TEST_F(TypelibTest, TheSecondInterfaceIsTheIdlsDerivedFromTheFirst) {
+  EXPECT_NE(idl.find("[scriptable, uuid(39035229-8712-45B7-A9DF-C03EA2F8803F)] "
+                     "interface IKestrixComponent2 : IKestrixComponent {"),
+            std::string::npos)
+      << idl;
+  const nsIID idlIid = {0x39035229, 0x8712, 0x45B7, {0xA9, 0xDF, 0xC0, 0x3E, 0xA2, 0xF8, 0x80, 0x3F}};
+  EXPECT_TRUE(idlIid == kIKestrixComponent2IID) << "the IDL's ID is the library's";
+  EXPECT_TRUE(idlIid == kScriptedKestrixComponent2IID) << "and the host's";
+
+  ExpectDescribed("IKestrixComponent2", idlIid, "IKestrixComponent");
+}
+
+nsIID IidOf(const IdlInterface& declared) {
   nsIID iid = {declared.iid.m0, declared.iid.m1, declared.iid.m2, {}};
   for (int i = 0; i < 8; ++i) iid.m3[i] = declared.iid.m3[i];
-  EXPECT_TRUE(iid == kIKestrixComponentIID);
-  EXPECT_TRUE(iid == kScriptedKestrixComponentIID);
+  return iid;
+}
+
+// The IDL as the type library writer reads it: its uuids are the IDs the
+// library's QueryInterface answers to, and the ones the host asks for.
+TEST_F(TypelibTest, TheIdlsUuidsAsTheWriterReadsThemAreTheLibrarysIDs) {
+  std::vector<IdlInterface> declared;
+  std::string error;
+  ASSERT_TRUE(ReadIdlInterfaces(ReadFile(PathBesideProgram("IKestrixComponent.idl")), &declared, &error))
+      << error;
+  ASSERT_EQ(declared.size(), 2u);
+  EXPECT_EQ(declared[0].name, "IKestrixComponent");
+  EXPECT_TRUE(IidOf(declared[0]) == kIKestrixComponentIID);
+  EXPECT_TRUE(IidOf(declared[0]) == kScriptedKestrixComponentIID);
+  EXPECT_EQ(declared[1].name, "IKestrixComponent2");
+  EXPECT_EQ(declared[1].parent, "IKestrixComponent");
+  EXPECT_TRUE(IidOf(declared[1]) == kIKestrixComponent2IID);
+  EXPECT_TRUE(IidOf(declared[1]) == kScriptedKestrixComponent2IID);
 }
 
 // Slots 3 to 5 after nsISupports' three, in the IDL's order; every argument
@@ -329,6 +358,63 @@ TEST_F(TypelibTest, MethodsAreTheIdlsInOrderWithAStringInParameters) {
     for (const XptParam& param : method.params) {
       EXPECT_EQ(param.flags, 0x80) << "in only";
       EXPECT_EQ(param.type.prefix, 0x80 | 0x20 | 25) << "AString by reference";
+    }
+    EXPECT_EQ(method.result.flags, 0);
+    EXPECT_EQ(method.result.type.prefix, 6) << "nsresult";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct ExpectedParam {
+  uint8_t flags;
+  uint8_t prefix;
+};
+
+// in AString (pointer, reference, tag 25); in boolean (tag 10); the boolean
+// result, out and retval.
+constexpr ExpectedParam kInAString = {0x80, 0x80 | 0x20 | 25};
+constexpr ExpectedParam kInBoolean = {0x80, 10};
+constexpr ExpectedParam kBooleanResult = {0x40 | 0x20, 10};
+
+struct ExpectedMethod2 {
+  const char* declaration;
+  const char* name;
+  std::vector<ExpectedParam> params;
+};
+
+// Slots 6 and 7, after IKestrixComponent's.
+TEST_F(TypelibTest, TheSecondInterfacesMethodsAreTheIdlsInOrder) {
+  const ExpectedMethod2 expected[] = {
+      {"boolean HandOffTasks(in AString taskList, in boolean commit);",
+       "HandOffTasks",
+       {kInAString, kInBoolean, kBooleanResult}},
+      {"void OfferLink(in AString pageUrl, in AString linkUrl, in AString linkText);",
+       "OfferLink",
+       {kInAString, kInAString, kInAString}},
+  };
+  const XptEntry* entry = Entry("IKestrixComponent2");
+  ASSERT_NE(entry, nullptr);
+  const std::vector<XptMethod>& methods = entry->descriptor.methods;
+  ASSERT_EQ(methods.size(), std::size(expected));
+  size_t previous = idl.find("interface IKestrixComponent2");
+  ASSERT_NE(previous, std::string::npos);
+  for (size_t m = 0; m < methods.size(); ++m) {
+    SCOPED_TRACE(expected[m].name);
+    size_t declared = idl.find(expected[m].declaration);
+    ASSERT_NE(declared, std::string::npos) << "the IDL declares it so";
+    EXPECT_GT(declared, previous) << "in this order, in the second interface";
+    previous = declared;
+
+    const XptMethod& method = methods[m];
+    EXPECT_EQ(method.name, expected[m].name);
+    EXPECT_EQ(method.flags, 0);
+    ASSERT_EQ(method.params.size(), expected[m].params.size());
+    for (size_t p = 0; p < method.params.size(); ++p) {
+      EXPECT_EQ(method.params[p].flags, expected[m].params[p].flags) << "parameter " << p;
+      EXPECT_EQ(method.params[p].type.prefix, expected[m].params[p].prefix) << "parameter " << p;
     }
     EXPECT_EQ(method.result.flags, 0);
     EXPECT_EQ(method.result.type.prefix, 6) << "nsresult";

@@ -1,11 +1,19 @@
-// One scriptable interface as an IDL file declares it, in the subset that our
-// type library writer takes: methods returning void whose parameters are all
-// "in AString", and nsISupports as the parent.
+// The scriptable interfaces of an IDL file, in the subset that our type
+// library writer takes: methods returning void or boolean whose parameters
+// are all "in AString" or "in boolean", each interface's parent nsISupports
+// or an interface declared before it in the file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The root of every interface of the subset.
+constexpr char kIdlRootInterface[] = "nsISupports";
+// The types of the subset.
+constexpr char kIdlAStringType[] = "AString";
+constexpr char kIdlBooleanType[] = "boolean";
+constexpr char kIdlVoidType[] = "void";
 
 // An interface ID in the fields of its text form: 8-4-4-(4-12 as 8 bytes).
 struct IdlUuid {
@@ -15,6 +23,9 @@ struct IdlUuid {
   uint8_t m3[8];
 };
 
+// nsISupports' {00000000-0000-0000-C000-000000000046}.
+constexpr IdlUuid kIdlRootUuid = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
 inline bool operator==(const IdlUuid& a, const IdlUuid& b) {
   if (a.m0 != b.m0 || a.m1 != b.m1 || a.m2 != b.m2) return false;
   for (int i = 0; i < 8; ++i)
@@ -23,13 +34,16 @@ inline bool operator==(const IdlUuid& a, const IdlUuid& b) {
 }
 
 struct IdlParam {
-  std::string type;
+  std::string type;  // kIdlAStringType or kIdlBooleanType, always "in"
   std::string name;
 };
 
 struct IdlMethod {
   std::string name;
   std::vector<IdlParam> params;
+  // kIdlVoidType, or kIdlBooleanType: then the method's last parameter in
+  // the type library, out, and the value the script sees.
+  std::string result = kIdlVoidType;
 };
 
 struct IdlInterface {
@@ -40,8 +54,3 @@ struct IdlInterface {
   IdlUuid parentIid = {};
   std::vector<IdlMethod> methods;
 };
-
-// The parent interface the subset allows.
-constexpr char kIdlRootInterface[] = "nsISupports";
-// The one parameter type of the subset.
-constexpr char kIdlAStringType[] = "AString";

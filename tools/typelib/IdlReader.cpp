@@ -2,11 +2,9 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <vector>
 
 namespace {
-
-// {00000000-0000-0000-C000-000000000046}
-constexpr char kRootInterfaceUuid[] = "00000000-0000-0000-C000-000000000046";
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -116,16 +114,15 @@ class Parser {
 public:
   Parser(const std::string& text, std::string* error) : scanner(text), error(error) {}
 
-  bool Interface(IdlInterface* result) {
-    bool seen = false;
+  bool Interfaces(std::vector<IdlInterface>* result) {
     for (;;) {
       if (!Blank()) return false;
       if (scanner.AtEnd()) break;
-      if (seen) return Fail("a second declaration; the type library holds one interface");
-      if (!Attributes(result) || !Declaration(result)) return false;
-      seen = true;
+      IdlInterface read;
+      if (!Attributes(&read) || !Declaration(*result, &read)) return false;
+      result->push_back(read);
     }
-    if (!seen) return Fail("no interface");
+    if (result->empty()) return Fail("no interface");
     return true;
   }
 
@@ -184,17 +181,35 @@ private:
     return true;
   }
 
-  bool Declaration(IdlInterface* result) {
+  bool Declaration(const std::vector<IdlInterface>& before, IdlInterface* result) {
     if (!Expect("interface")) return false;
     if (!Identifier("the interface name", &result->name)) return false;
     std::string token;
     if (!Token(&token)) return false;
     if (token != ":") return Fail("the interface names no parent");
     if (!Identifier("the parent interface", &result->parent)) return false;
-    if (result->parent != kIdlRootInterface)
-      return Fail("the parent \"" + result->parent + "\" is not supported; only nsISupports is");
-    ParseUuid(kRootInterfaceUuid, &result->parentIid);
+    result->parentIid = kIdlRootUuid;
     if (result->iid == result->parentIid) return Fail("the interface has its parent's uuid");
+    const IdlInterface* parent = nullptr;
+    for (const IdlInterface& other : before) {
+      if (other.name == result->name) return Fail("the interface \"" + result->name + "\" is declared twice");
+      if (other.iid == result->iid) return Fail("the uuid of \"" + other.name + "\" is given again");
+      if (other.name == result->parent) parent = &other;
+    }
+    inherited.clear();
+    for (const IdlInterface* up = parent; up;) {
+      for (const IdlMethod& method : up->methods) inherited.push_back(method.name);
+      const IdlInterface* next = nullptr;
+      for (const IdlInterface& other : before)
+        if (other.name == up->parent) next = &other;
+      up = next;
+    }
+    if (parent) {
+      result->parentIid = parent->iid;
+    } else if (result->parent != kIdlRootInterface) {
+      return Fail("the parent \"" + result->parent +
+                  "\" is not supported; only nsISupports or an interface declared before is");
+    }
     if (!Expect("{")) return false;
     for (;;) {
       if (!Token(&token)) return false;
@@ -208,11 +223,15 @@ private:
     if (returnType == "[") return Fail("method attributes are not supported");
     if (returnType == "attribute" || returnType == "readonly") return Fail("attributes are not supported");
     if (returnType == "const") return Fail("constants are not supported");
-    if (returnType != "void") return Fail("the return type \"" + returnType + "\" is not supported");
+    if (returnType != kIdlVoidType && returnType != kIdlBooleanType)
+      return Fail("the return type \"" + returnType + "\" is not supported");
     IdlMethod method;
+    method.result = returnType;
     if (!Identifier("a method name", &method.name)) return false;
     for (const IdlMethod& other : result->methods)
       if (other.name == method.name) return Fail("the method \"" + method.name + "\" is declared twice");
+    for (const std::string& other : inherited)
+      if (other == method.name) return Fail("the method \"" + method.name + "\" is its parent's");
     if (!Expect("(")) return false;
     std::string token;
     if (!Token(&token)) return false;
@@ -220,7 +239,8 @@ private:
       if (token != "in") return Fail("the parameter direction \"" + token + "\" is not supported");
       IdlParam param;
       if (!Identifier("a parameter type", &param.type)) return false;
-      if (param.type != kIdlAStringType) return Fail("the type \"" + param.type + "\" is not supported");
+      if (param.type != kIdlAStringType && param.type != kIdlBooleanType)
+        return Fail("the type \"" + param.type + "\" is not supported");
       if (!Identifier("a parameter name", &param.name)) return false;
       method.params.push_back(param);
       if (!Token(&token)) return false;
@@ -237,6 +257,8 @@ private:
 
   Scanner scanner;
   std::string* error;
+  // The methods of the interface's parents, whose names it must not take.
+  std::vector<std::string> inherited;
 };
 
 }  // namespace
@@ -258,10 +280,10 @@ bool ParseUuid(const std::string& text, IdlUuid* result) {
   return true;
 }
 
-bool ReadIdlInterface(const std::string& text, IdlInterface* result, std::string* error) {
-  IdlInterface read;
+bool ReadIdlInterfaces(const std::string& text, std::vector<IdlInterface>* result, std::string* error) {
+  std::vector<IdlInterface> read;
   Parser parser(text, error);
-  if (!parser.Interface(&read)) return false;
+  if (!parser.Interfaces(&read)) return false;
   *result = read;
   return true;
 }

@@ -1,4 +1,4 @@
-// kestrix-xpt: writes the type library of an IDL file's one interface.
+// kestrix-xpt: writes the type library of an IDL file's interfaces.
 // usage: kestrix-xpt INTERFACE.idl OUTPUT.xpt
 // Exits 0 with the file written, 1 with the reason on standard error and no
 // file left behind.
@@ -21,15 +21,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-  IdlInterface idl;
+  std::vector<IdlInterface> interfaces;
   std::string error;
-  if (!ReadIdlInterface(text, &idl, &error)) {
+  if (!ReadIdlInterfaces(text, &interfaces, &error)) {
     fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
   }
-  std::vector<uint8_t> bytes = WriteXpt(idl);
+  std::vector<uint8_t> bytes = WriteXpt(interfaces);
   if (bytes.empty()) {
-    fprintf(stderr, "kestrix-xpt: %s does not fit a type library\n", idl.name.c_str());
+    fprintf(stderr, "kestrix-xpt: the interfaces of %s do not fit a type library\n", argv[1]);
     return 1;
   }
   // Written beside and renamed, so that a failed run leaves no partial file.

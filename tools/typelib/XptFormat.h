@@ -52,4 +52,5 @@ constexpr uint8_t kXptTypeTagMask = 0x1f;
 
 // The tags this writer uses: nsresult is carried as uint32.
 constexpr uint8_t kXptTagUint32 = 6;
+constexpr uint8_t kXptTagBool = 10;
 constexpr uint8_t kXptTagAString = 25;

@@ -48,51 +48,84 @@ bool IidBefore(const IdlUuid& a, const IdlUuid& b) {
 struct Entry {
   IdlUuid iid;
   std::string name;
-  bool described;  // the descriptor is ours; the parent's is the host's
+  const IdlInterface* described;  // none for nsISupports, which the host's library describes
 };
+
+void TypeOf(const std::string& type, Bytes* pool) {
+  if (type == kIdlBooleanType)
+    pool->U8(kXptTagBool);
+  else
+    pool->U8(kXptTypePointer | kXptTypeReference | kXptTagAString);
+}
+
+// The descriptor of one interface into the pool; parentIndex counts from 1.
+void Describe(const IdlInterface& idl, uint32_t parentIndex, const std::vector<uint32_t>& methodNames,
+              Bytes* pool) {
+  pool->U16(parentIndex);
+  pool->U16(uint32_t(idl.methods.size()));
+  for (size_t m = 0; m < idl.methods.size(); ++m) {
+    const IdlMethod& method = idl.methods[m];
+    bool retval = method.result == kIdlBooleanType;
+    pool->U8(0);
+    pool->U32(methodNames[m]);
+    pool->U8(uint32_t(method.params.size() + (retval ? 1 : 0)));
+    for (const IdlParam& param : method.params) {
+      pool->U8(kXptParamIn);
+      TypeOf(param.type, pool);
+    }
+    if (retval) {
+      pool->U8(kXptParamOut | kXptParamRetval);
+      TypeOf(method.result, pool);
+    }
+    pool->U8(0);
+    pool->U8(kXptTagUint32);
+  }
+  pool->U16(0);  // constants
+  pool->U8(idl.scriptable ? kXptInterfaceScriptable : 0);
+}
 
 }  // namespace
 
-std::vector<uint8_t> WriteXpt(const IdlInterface& idl) {
-  if (idl.methods.size() > 0xFFFF) return {};
-  for (const IdlMethod& method : idl.methods)
-    if (method.params.size() > 0xFF) return {};
+std::vector<uint8_t> WriteXpt(const std::vector<IdlInterface>& interfaces) {
+  if (interfaces.empty() || interfaces.size() >= 0xFFFF) return {};
+  for (const IdlInterface& idl : interfaces) {
+    if (idl.methods.size() > 0xFFFF) return {};
+    for (const IdlMethod& method : idl.methods)
+      if (method.params.size() + (method.result == kIdlBooleanType ? 1 : 0) > 0xFF) return {};
+  }
 
-  std::vector<Entry> entries = {{idl.parentIid, idl.parent, false}, {idl.iid, idl.name, true}};
+  std::vector<Entry> entries = {{kIdlRootUuid, kIdlRootInterface, nullptr}};
+  for (const IdlInterface& idl : interfaces) entries.push_back({idl.iid, idl.name, &idl});
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return IidBefore(a.iid, b.iid); });
-  uint32_t parentIndex = 0;  // from 1
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (!entries[i].described) parentIndex = uint32_t(i + 1);
+  // From 1, as the descriptors name their parents; 0 for a name not in the directory.
+  auto indexOf = [&](const std::string& name) {
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].name == name) return uint32_t(i + 1);
+    return uint32_t(0);
+  };
 
-  // The data pool: names, then the descriptor; references count from 1.
+  // The data pool: names, then the descriptors; references count from 1.
   Bytes pool;
   std::vector<uint32_t> entryNames;
   for (const Entry& entry : entries) {
     entryNames.push_back(pool.Size() + 1);
     pool.Text(entry.name);
   }
-  std::vector<uint32_t> methodNames;
-  for (const IdlMethod& method : idl.methods) {
-    methodNames.push_back(pool.Size() + 1);
-    pool.Text(method.name);
-  }
-  uint32_t descriptor = pool.Size() + 1;
-  pool.U16(parentIndex);
-  pool.U16(uint32_t(idl.methods.size()));
-  for (size_t m = 0; m < idl.methods.size(); ++m) {
-    pool.U8(0);
-    pool.U32(methodNames[m]);
-    pool.U8(uint32_t(idl.methods[m].params.size()));
-    for (size_t p = 0; p < idl.methods[m].params.size(); ++p) {
-      pool.U8(kXptParamIn);
-      pool.U8(kXptTypePointer | kXptTypeReference | kXptTagAString);
+  std::vector<uint32_t> descriptors(entries.size(), 0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const IdlInterface* idl = entries[i].described;
+    if (!idl) continue;
+    std::vector<uint32_t> methodNames;
+    for (const IdlMethod& method : idl->methods) {
+      methodNames.push_back(pool.Size() + 1);
+      pool.Text(method.name);
     }
-    pool.U8(0);
-    pool.U8(kXptTagUint32);
+    uint32_t parentIndex = indexOf(idl->parent);
+    if (parentIndex == 0) return {};
+    descriptors[i] = pool.Size() + 1;
+    Describe(*idl, parentIndex, methodNames, &pool);
   }
-  pool.U16(0);  // constants
-  pool.U8(idl.scriptable ? kXptInterfaceScriptable : 0);
 
   Bytes file;
   for (char c : kXptMagic) file.U8(uint8_t(c));
@@ -110,7 +143,7 @@ std::vector<uint8_t> WriteXpt(const IdlInterface& idl) {
     file.Iid(entries[i].iid);
     file.U32(entryNames[i]);
     file.U32(0);  // no name space
-    file.U32(entries[i].described ? descriptor : 0);
+    file.U32(descriptors[i]);
   }
   file.Append(pool);
   file.PatchU32(lengthAt, file.Size());

@@ -1,7 +1,9 @@
-// Writes the type library of one interface: its directory entry and that of
-// its parent (nsISupports, named only, as the host's own library describes
-// it), then the interface's descriptor with its methods, each parameter an
-// "in AString" and each result the method's nsresult.
+// Writes the type library of an IDL file's interfaces: a directory entry for
+// each and one for nsISupports (named only, as the host's own library
+// describes it), sorted by interface ID, then each interface's descriptor
+// with its methods: each parameter an "in AString" or an "in boolean", a
+// boolean result as a last parameter out and retval, each method's own
+// result its nsresult.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 
 #include "tools/typelib/IdlInterface.h"
 
-// The bytes of the .xpt file; empty when the interface does not fit the
+// The bytes of the .xpt file; empty when there is no interface, a parent is
+// neither nsISupports nor one of them, or the interfaces do not fit the
 // format's counts (more than 65535 methods, 255 parameters of a method).
-std::vector<uint8_t> WriteXpt(const IdlInterface& idl);
+std::vector<uint8_t> WriteXpt(const std::vector<IdlInterface>& interfaces);
