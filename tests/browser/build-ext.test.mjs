@@ -59,7 +59,7 @@ test("Firefox's build is ext/ as it stands, without Chromium's own folder", () =
   }
 });
 
-test("Chromium's manifest is Firefox's with a service worker, an action and the key", () => {
+test("Chromium's manifest is Firefox's with a service worker, an action, the scripting permission and the key", () => {
   const ff = Manifest(firefox);
   const cr = Manifest(chromium);
   assert.equal(cr.manifest_version, 3);
@@ -69,8 +69,11 @@ test("Chromium's manifest is Firefox's with a service worker, an action and the 
   assert.equal(cr.action.default_title, ff.browser_action.default_title);
   assert.deepEqual(cr.action.default_icon, ff.browser_action.default_icon);
   assert.equal(cr.key, chromiumPublicKey());
-  for (const key of ["name", "version", "description", "default_locale", "permissions", "content_scripts", "icons"])
+  for (const key of ["name", "version", "description", "default_locale", "content_scripts", "icons"])
     assert.deepEqual(cr[key], ff[key], key);
+  // The patch names the whole list: Firefox's, and what serves the tabs open before the worker came up.
+  assert.deepEqual(cr.permissions, [...ff.permissions, "scripting"]);
+  assert.deepEqual(cr.host_permissions, ff.content_scripts[0].matches);
   assert.match(chromiumExtensionId(), /^[a-p]{32}$/);
 });
 
