@@ -74,13 +74,7 @@ export function RealBrowserCases(name) {
     await RestOnPlainText();
   }, { timeout: 3 * kStartMs });
 
-  after(async () => {
-    if (browser && browser.child.exitCode === null && browser.child.signalCode === null) {
-      browser.child.kill("SIGTERM");
-      await browser.exited;
-    }
-    if (site) await site.Close();
-  });
+  after(() => h.EndBrowserAndSite(browser, site));
 
   const admitted = [
     {

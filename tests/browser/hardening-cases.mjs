@@ -71,13 +71,7 @@ export function HardeningCases(name) {
       if (browser.ContentListeners) assert.equal(await browser.ContentListeners(site.Url(kPage), "mousemove"), 1);
     }, { timeout: 3 * kStartMs });
 
-    after(async () => {
-      if (browser && browser.child.exitCode === null && browser.child.signalCode === null) {
-        browser.child.kill("SIGTERM");
-        await browser.exited;
-      }
-      if (site) await site.Close();
-    });
+    after(() => h.EndBrowserAndSite(browser, site));
 
     test("the page goes without its fragment: the hand-off holds the link the user saw and nothing the page wrote", async () => {
       assert.deepEqual(await HandOverFrom("zip", kRuleOffset), [

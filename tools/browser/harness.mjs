@@ -335,6 +335,16 @@ export function StartBrowser(url, extra = {}) {
   return kBrowser === "chromium" ? StartChromium(url, extra) : StartFirefox(url, extra);
 }
 
+// Ends the browser (when it still runs) and the site: what a run of cases
+// leaves behind.
+export async function EndBrowserAndSite(browser, site) {
+  if (browser && browser.child.exitCode === null && browser.child.signalCode === null) {
+    browser.child.kill("SIGTERM");
+    await browser.exited;
+  }
+  if (site) await site.Close();
+}
+
 // Closes the browser as its user would, from the keyboard: Firefox quits;
 // Chromium closes its one window, and with it ends.
 export const kCloseKeys = kBrowser === "chromium" ? "ctrl+shift+w" : "ctrl+q";
