@@ -3,10 +3,12 @@
 // first run, as a service worker must.
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
+import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 import { startOpenTabs } from "./openTabs.js";
 
 startMenus();
 startOffers();
+startMediaOffers();
 connect();
 startOpenTabs();

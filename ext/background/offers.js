@@ -10,49 +10,65 @@ import { buttonOnFor } from "../lib/sites.js";
 import { kOps } from "../lib/messages.js";
 import { withoutFragment } from "../lib/pageUrl.js";
 
-const kMarkupLimit = 1024 * 1024;
-const kPageLimit = 64 * 1024;
+export const kMarkupLimit = 1024 * 1024;
+export const kPageLimit = 64 * 1024;
 
-let offerOutstanding = false;  // a check went to the host and no hide since
-// One check at a time goes to the host; of those that come meanwhile only
-// the newest waits, for the element the pointer is on now.
-let checkInFlight = 0;  // its id until the host answers
-let waitingCheck = null;
+let offerOutstanding = false;  // a check or offer went to the host and no hide since
+// One check (or offer) at a time goes to the host; of those that come
+// meanwhile only the newest waits, for the element the pointer is on now.
+let requestInFlight = 0;  // its id until the host answers
+let waitingRequest = null;
 // Where the pointer was on the screen for the last check, until it rests
 // elsewhere: a frame made anew under the resting pointer offers nothing there.
 let lastOfferAt = null;
 
 export function hide() {
-  waitingCheck = null;
+  waitingRequest = null;
   if (!offerOutstanding) return;
   offerOutstanding = false;
   send({ op: "hide" }, null, false);
 }
 
-function sendCheck(page, markup) {
-  checkInFlight = send({ op: "check", page, markup }, null, false);
-  offerOutstanding = checkInFlight !== 0;
+function sendRequest(request) {
+  requestInFlight = send(request, null, false);
+  offerOutstanding = requestInFlight !== 0;
 }
 
-// fresh: the first pointer event of its document, which cannot tell
-// whether the pointer moved.
-function check(page, markup, at, fresh) {
+// at: the pointer's screen point {x, y, fresh}, fresh when it was the first
+// event of its document, which cannot tell whether the pointer moved.
+function ask(request, at) {
   // A new element: the offer of the one before goes, whatever this one gives.
   hide();
-  if (!buttonOnFor(getSettings(), page)) return;
-  if (fresh && lastOfferAt && lastOfferAt.x === at.x && lastOfferAt.y === at.y) return;
-  lastOfferAt = at;
-  if (checkInFlight) waitingCheck = { page, markup };
-  else sendCheck(page, markup);
+  if (!buttonOnFor(getSettings(), request.page)) return;
+  if (at && at.fresh && lastOfferAt && lastOfferAt.x === at.x && lastOfferAt.y === at.y) return;
+  if (at) lastOfferAt = at;
+  if (requestInFlight) waitingRequest = request;
+  else sendRequest(request);
+}
+
+// The element check of markup under the pointer.
+export function check(page, markup, at = null) {
+  ask({ op: "check", page: withoutFragment(page), markup }, at);
+}
+
+// The button for a link the extension names itself (a video's source).
+export function offerLink(page, url, text, at = null) {
+  ask({ op: "offer", page: withoutFragment(page), url, text }, at);
+}
+
+// The pointer's point in a content script's message, or null.
+export function pointOf(message) {
+  const { x, y, fresh } = message;
+  return Number.isFinite(x) && Number.isFinite(y) ? { x, y, fresh: fresh === true } : null;
 }
 
 function onHostAnswer(answer) {
-  if (answer.id !== checkInFlight) return;
-  checkInFlight = 0;
-  if (!waitingCheck) return;
-  const { page, markup } = waitingCheck;
-  waitingCheck = null;
-  sendCheck(page, markup);
+  if (answer.id !== requestInFlight) return;
+  requestInFlight = 0;
+  if (!waitingRequest) return;
+  const request = waitingRequest;
+  waitingRequest = null;
+  sendRequest(request);
 }
 
 let focusedWindow = -1;
@@ -65,7 +81,7 @@ async function onFocusChanged(windowId) {
     focusedWindow = windowId;
     return;
   }
-  if (!offerOutstanding && !waitingCheck) return;
+  if (!offerOutstanding && !waitingRequest) return;
   try {
     const [tab] = await api.tabs.query({ active: true, windowId: focusedWindow });
     if (tab) await api.tabs.sendMessage(tab.id, { op: kOps.focusLost });
@@ -81,11 +97,11 @@ function handle(message) {
       lastOfferAt = null;
     hide();
   } else if (message.op === kOps.check) {
-    const { page, markup, x, y, fresh } = message;
-    if (typeof page !== "string" || typeof markup !== "string") return;
+    const { page, markup } = message;
+    const at = pointOf(message);
+    if (typeof page !== "string" || typeof markup !== "string" || !at) return;
     if (!page || page.length > kPageLimit || !markup || markup.length > kMarkupLimit) return;
-    if (!Number.isFinite(x) || !Number.isFinite(y)) return;
-    check(withoutFragment(page), markup, { x, y }, fresh === true);
+    check(page, markup, at);
   }
 }
 
@@ -104,8 +120,8 @@ export function startOffers() {
   onAnswered(onHostAnswer);
   onPortClosed(() => {
     offerOutstanding = false;
-    checkInFlight = 0;
-    waitingCheck = null;
+    requestInFlight = 0;
+    waitingRequest = null;
   });
   onSettingsChanged((settings, changedNames) => {
     if (changedNames.includes("buttonEverywhere") || changedNames.includes("buttonOffSites")) hide();

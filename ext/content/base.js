@@ -21,6 +21,7 @@ var kestrix = (() => {
   const kOps = Object.freeze({
     check: "check",
     hide: "hide",
+    media: "media",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
   focusLost: "focusLost",

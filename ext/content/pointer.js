@@ -5,8 +5,10 @@
 "use strict";
 
 (() => {
-  const { firstRun, answer, post, listen, onDetach, kOps, kXhtml, isDownloadableUrl, pageUrl, isHtml, parentOf, eventTarget } =
-    kestrix;
+  const {
+    firstRun, answer, post, listen, onDetach, kOps, kXhtml, isDownloadableUrl, pageUrl, isHtml, parentOf, eventTarget,
+    kPlayers, playerAt, describePlayer,
+  } = kestrix;
   if (!firstRun("pointer")) return;
 
   const kMarkupLimitBytes = 1024 * 1024;
@@ -28,6 +30,7 @@
   let lastPoint = null;  // where the last mouse event of this document was on the screen
   let firstEvent = true;  // the last one was the first of this document
   let lastTarget = null;  // what the last movement was over
+  let currentDirect = false;  // current is under the pointer itself, not covered
   let pointerInside = false;  // on this document, not off it or in a frame of it
   let hideTimer = 0;
   let lastHideAt = -Infinity;
@@ -61,6 +64,12 @@
     return urls;
   }
 
+  // Whether the media element names URLs, all of them http, https or ftp.
+  function namesDownloadableUrls(element) {
+    const urls = mediaUrls(element);
+    return urls.length > 0 && urls.every(isDownloadableUrl);
+  }
+
   // The nearest enclosing <a href> or media element, or null; a link or
   // media file of another scheme than http, https or ftp counts as none.
   function qualifyingElement(target) {
@@ -68,10 +77,9 @@
       if (node.namespaceURI !== kXhtml) continue;
       const name = node.localName;
       if (name === "a" && node.hasAttribute("href")) return isDownloadableUrl(node.href) ? node : null;
-      if (kMediaElements.has(name)) {
-        const urls = mediaUrls(node);
-        return urls.length && urls.every(isDownloadableUrl) ? node : null;
-      }
+      // A player goes to the media offer, which names its URL itself.
+      if (kPlayers.has(name)) return node;
+      if (kMediaElements.has(name)) return namesDownloadableUrls(node) ? node : null;
       if (name === "body") return null;
     }
     return null;
@@ -153,12 +161,21 @@
   }
 
   // A check for the element the pointer moved onto.
-  function offer(element) {
+  // direct: the pointer is on the element itself, not on what covers a player.
+  function offer(element, direct) {
     judged = element;
+    const at = { x: lastPoint.x, y: lastPoint.y, fresh: firstEvent };
+    if (isHtml(element, kPlayers)) {
+      offeredHere = true;
+      // Only an element the pointer is on itself, naming web URLs only, goes to the element check.
+      const markup = direct && namesDownloadableUrls(element) ? markupOf(element) ?? "" : "";
+      post({ op: kOps.media, page: pageUrl(), markup, direct, ...describePlayer(element), ...at });
+      return;
+    }
     const markup = markupOf(element);
     if (markup === null) return;
     offeredHere = true;
-    post({ op: kOps.check, page: pageUrl(), markup, x: lastPoint.x, y: lastPoint.y, fresh: firstEvent });
+    post({ op: kOps.check, page: pageUrl(), markup, ...at });
   }
 
   // Over an element, and on each move; what the pointer is on is cached from
@@ -173,10 +190,15 @@
     pointerInside = true;
     const moved = pointerMoved(event);
     if (event.type === "mousemove" && !moved) return;
-    const element = event.type === "mousemove" && target === lastTarget ? current : qualifyingElement(target);
+    if (event.type !== "mousemove" || target !== lastTarget) {
+      const element = qualifyingElement(target);
+      // A video or audio element, or what a player lays over one.
+      const found = element ?? playerAt(event, target);
+      if (found !== current) entered(found);
+      currentDirect = element !== null;
+    }
     lastTarget = event.type === "mousemove" ? target : null;
-    if (element !== current) entered(element);
-    if (moved && element && element !== judged) offer(element);
+    if (moved && current && current !== judged) offer(current, currentDirect);
   }
 
   function onMouseOut(event) {

@@ -7,6 +7,8 @@ export const kOps = Object.freeze({
   // hide: {x, y} when the pointer came to rest off the element offered.
   check: "check",
   hide: "hide",
+  // A video or audio element under the pointer, for the media offer.
+  media: "media",
   // Background to content script.
   collectLinks: "collectLinks",
   contextLink: "contextLink",

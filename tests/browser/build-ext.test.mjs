@@ -71,9 +71,11 @@ test("Chromium's manifest is Firefox's with a service worker, an action, the scr
   assert.equal(cr.key, chromiumPublicKey());
   for (const key of ["name", "version", "description", "default_locale", "content_scripts", "icons"])
     assert.deepEqual(cr[key], ff[key], key);
-  // The patch names the whole list: Firefox's, and what serves the tabs open before the worker came up.
-  assert.deepEqual(cr.permissions, [...ff.permissions, "scripting"]);
-  assert.deepEqual(cr.host_permissions, ff.content_scripts[0].matches);
+  // Host patterns are host permissions in version 3; the rest stay, with what serves the tabs open
+  // before the worker came up. The patch names the whole list (a merge patch replaces arrays).
+  const isHost = (p) => p === "<all_urls>" || p.includes("://");
+  assert.deepEqual(cr.permissions, [...ff.permissions.filter((p) => !isHost(p)), "scripting"]);
+  assert.deepEqual(cr.host_permissions ?? [], ff.permissions.filter(isHost));
   assert.match(chromiumExtensionId(), /^[a-p]{32}$/);
 });
 

@@ -3,56 +3,18 @@
 // read before the first one, and the button switches take effect at once.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { kOwnId, standInBrowser } from "./standInApi.mjs";
 
-const kOwnId = "browser-helper@kestrix.net";
 const kTab = { id: 7 };
 
-function listenerList() {
-  const listeners = [];
-  return { listeners, addListener: (listener) => listeners.push(listener) };
-}
-
 // What the background sees of the browser, and what it did with it.
-const posted = [];
-const portAnswers = listenerList();
-const onFocusChanged = listenerList();
-const titles = [];
-const toTabs = [];
-// The stand-in host answers each message at once, unless told to wait.
-let answerAtOnce = true;
-const onMessage = listenerList();
-const onChanged = listenerList();
 let releaseStorage;
 const storageRead = new Promise((resolve) => {
   releaseStorage = resolve;
 });
-globalThis.browser = {
-  runtime: {
-    id: kOwnId,
-    onMessage,
-    connectNative: () => ({
-      onMessage: portAnswers,
-      onDisconnect: listenerList(),
-      postMessage: (message) => {
-        posted.push(message);
-        if (answerAtOnce) queueMicrotask(() => answerFromHost(message.id));
-      },
-    }),
-  },
-  tabs: {
-    onActivated: listenerList(),
-    query: async ({ windowId }) => (windowId === 3 ? [kTab] : []),
-    sendMessage: async (tabId, message) => toTabs.push([tabId, message]),
-  },
-  windows: { WINDOW_ID_NONE: -1, onFocusChanged },
-  storage: { local: { get: () => storageRead }, onChanged },
-  i18n: { getMessage: (name, substitutions) => [name, ...substitutions].join(" ") },
-  browserAction: { setBadgeText() {}, setBadgeBackgroundColor() {}, setTitle: ({ title }) => titles.push(title) },
-};
-
-function answerFromHost(id, answer = { ok: true }) {
-  for (const listener of portAnswers.listeners) listener({ id, ...answer });
-}
+const stand = standInBrowser(storageRead);
+const { posted, onMessage, onChanged, onFocusChanged, titles, toTabs } = stand;
+const answerFromHost = (id, answer) => stand.answerFromHost(id, answer);
 
 const { startOffers } = await import("../../ext/background/offers.js");
 const { connect } = await import("../../ext/background/nativePort.js");
@@ -143,7 +105,7 @@ test("checks from elsewhere or out of shape are dropped", async () => {
 });
 
 test("each check takes the button of the one before away; one check at a time, the newest one waiting", async () => {
-  answerAtOnce = false;
+  stand.answerAtOnce = false;
   check("https://example.com/a");
   assert.deepEqual(await sentToHost(), [["check", "https://example.com/a"]]);
   const [first] = lastSent;
@@ -160,7 +122,7 @@ test("each check takes the button of the one before away; one check at a time, t
   assert.deepEqual(await sentToHost(), [["hide"]]);
   answerFromHost(newest.id);
   assert.deepEqual(await sentToHost(), []);
-  answerAtOnce = true;
+  stand.answerAtOnce = true;
 });
 
 test("the page goes without its fragment", async () => {
