@@ -3,12 +3,18 @@
 // first run, as a service worker must.
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
+import { startHelperState } from "./helperState.js";
+import { startPageState } from "./pageState.js";
+import { startPicker } from "./picker.js";
 import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 import { startOpenTabs } from "./openTabs.js";
 
 startMenus();
 startOffers();
+startHelperState();
+startPageState();
+startPicker();
 startMediaOffers();
 connect();
 startOpenTabs();

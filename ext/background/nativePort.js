@@ -2,7 +2,6 @@
 // drives the download manager's component. Connects again after a fault,
 // waiting longer each time, and logs what the host refused.
 import { api, text } from "./api.js";
-import { showProblem, showWorking } from "./status.js";
 
 export const kHostName = "net.kestrix.bridge";
 const kFirstRetryMs = 1000;
@@ -13,21 +12,31 @@ let answered = false;  // the current port has answered at least once
 let retryMs = kFirstRetryMs;
 let retryTimer = 0;
 let nextId = 1;
-const requests = new Map();  // id -> what was asked, for the log
+const requests = new Map();  // id -> { what, resolve }: what names it in the log
 const disconnectHooks = [];
-const answerHooks = [];
-// An answer that says so lasts as long as this bridge: the component could
-// not be loaded, and every request will be refused the same way.
-const kLastingFault = /^component not loaded\b/;
+const failedHooks = [];
+const answeredHooks = [];
+const openedHooks = [];
 
 // hook() when the port goes; what was asked of it stays unanswered.
 export function onPortClosed(hook) {
   disconnectHooks.push(hook);
 }
 
-// hook(answer) after each answer of the host.
-export function onAnswered(hook) {
-  answerHooks.push(hook);
+// hook(reason) when a port closes before its first answer: the host could not
+// be started or ended at once; reason is the browser's.
+export function onPortFailed(hook) {
+  failedHooks.push(hook);
+}
+
+// hook() after each connect: the port may take requests.
+export function onPortOpened(hook) {
+  openedHooks.push(hook);
+}
+
+// hook() at a port's first answer.
+export function onPortAnswered(hook) {
+  answeredHooks.push(hook);
 }
 
 export function connect() {
@@ -37,17 +46,25 @@ export function connect() {
   port = api.runtime.connectNative(kHostName);
   port.onMessage.addListener(onAnswer);
   port.onDisconnect.addListener(onDisconnect);
+  for (const hook of openedHooks) hook();
 }
 
 function onDisconnect(closed) {
   const error = closed.error ?? api.runtime.lastError;
   const reason = error && error.message ? error.message : text("reasonHostEnded");
   if (closed === port) port = null;
-  for (const [id, what] of requests) console.warn("Kestrix: no answer to " + what + " (" + id + ")");
+  for (const [id, { what, resolve }] of requests) {
+    if (what) console.warn("Kestrix: no answer to " + what + " (" + id + ")");
+    resolve(null);
+  }
   requests.clear();
   for (const hook of disconnectHooks) hook();
-  if (answered) console.warn("Kestrix: the bridge went away (" + reason + "); connecting again");
-  else showProblem(text("missingHost", kHostName, reason));
+  if (answered) {
+    console.warn("Kestrix: the bridge went away (" + reason + "); connecting again");
+  } else {
+    console.error(text("missingHost", kHostName, reason));
+    for (const hook of failedHooks) hook(reason);
+  }
   retryTimer = setTimeout(connect, retryMs);
   retryMs = Math.min(retryMs * 2, kLastRetryMs);
 }
@@ -56,14 +73,12 @@ function onAnswer(answer) {
   if (!answered) {
     answered = true;
     retryMs = kFirstRetryMs;
+    for (const hook of answeredHooks) hook();
   }
   if (!answer || typeof answer !== "object") return;
-  const what = requests.get(answer.id);
+  const { what, resolve } = requests.get(answer.id) ?? {};
   requests.delete(answer.id);
-  for (const hook of answerHooks) hook(answer);
-  const error = typeof answer.error === "string" ? answer.error : "";
-  if (answer.ok !== true && kLastingFault.test(error)) showProblem(text("componentNotLoaded", error));
-  else showWorking();
+  resolve?.(answer);
   if (answer.ok !== true) {
     console.warn("Kestrix: the bridge refused " + (what ?? "a request") + ": " + answer.error);
     return;
@@ -74,11 +89,11 @@ function onAnswer(answer) {
 
 // Sends one request; what names it in the log when it fails (null: hover
 // traffic, not logged). Hover traffic waits for a retry already planned; a
-// hand-off the user asked for (urgent) connects at once. Gives the request's
-// id, or 0 when it was not sent.
+// hand-off the user asked for (urgent) connects at once. Resolves to the
+// answer, or null when none comes (not sent, or the port went).
 export function send(request, what, urgent) {
   if (!port) {
-    if (retryTimer && !urgent) return 0;
+    if (retryTimer && !urgent) return Promise.resolve(null);
     connect();
   }
   const id = nextId++;
@@ -88,8 +103,7 @@ export function send(request, what, urgent) {
   } catch (error) {
     // The host went away and onDisconnect is still to come.
     console.warn("Kestrix: not sent (" + error.message + ")");
-    return 0;
+    return Promise.resolve(null);
   }
-  if (what) requests.set(id, what);
-  return id;
+  return new Promise((resolve) => requests.set(id, { what, resolve }));
 }

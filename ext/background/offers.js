@@ -4,7 +4,7 @@
 // first. A page where the settings turn the button off sends no check; the
 // button goes instead, as it does when the browser loses the focus.
 import { api } from "./api.js";
-import { send, onAnswered, onPortClosed } from "./nativePort.js";
+import { send, onPortClosed } from "./nativePort.js";
 import { getSettings, onSettingsChanged, settingsReady } from "./settingsStore.js";
 import { buttonOnFor } from "../lib/sites.js";
 import { kOps } from "../lib/messages.js";
@@ -16,7 +16,7 @@ export const kPageLimit = 64 * 1024;
 let offerOutstanding = false;  // a check or offer went to the host and no hide since
 // One check (or offer) at a time goes to the host; of those that come
 // meanwhile only the newest waits, for the element the pointer is on now.
-let requestInFlight = 0;  // its id until the host answers
+let requestInFlight = null;  // a token of it until the host answers
 let waitingRequest = null;
 // Where the pointer was on the screen for the last check, until it rests
 // elsewhere: a frame made anew under the resting pointer offers nothing there.
@@ -30,8 +30,11 @@ export function hide() {
 }
 
 function sendRequest(request) {
-  requestInFlight = send(request, null, false);
-  offerOutstanding = requestInFlight !== 0;
+  const inFlight = {};
+  requestInFlight = inFlight;
+  offerOutstanding = true;
+  // The answer, or null when none comes (not sent, or the port went).
+  send(request, null, false).then(() => onHostAnswer(inFlight));
 }
 
 // at: the pointer's screen point {x, y, fresh}, fresh when it was the first
@@ -62,9 +65,9 @@ export function pointOf(message) {
   return Number.isFinite(x) && Number.isFinite(y) ? { x, y, fresh: fresh === true } : null;
 }
 
-function onHostAnswer(answer) {
-  if (answer.id !== requestInFlight) return;
-  requestInFlight = 0;
+function onHostAnswer(inFlight) {
+  if (inFlight !== requestInFlight) return;
+  requestInFlight = null;
   if (!waitingRequest) return;
   const request = waitingRequest;
   waitingRequest = null;
@@ -117,10 +120,9 @@ export function startOffers() {
   api.runtime.onMessage.addListener(onContentMessage);
   api.tabs.onActivated.addListener(hide);
   api.windows.onFocusChanged.addListener(onFocusChanged);
-  onAnswered(onHostAnswer);
   onPortClosed(() => {
     offerOutstanding = false;
-    requestInFlight = 0;
+    requestInFlight = null;
     waitingRequest = null;
   });
   onSettingsChanged((settings, changedNames) => {

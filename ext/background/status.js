@@ -1,12 +1,10 @@
 // What the toolbar button says: nothing while the bridge works, a red "!"
-// and what to do when it cannot be started or its component cannot be
-// loaded, for as long as that lasts.
+// and what to do when it cannot be started.
 import { action, text } from "./api.js";
 
 const kProblemColour = "#C0282D";
 
 let shownProblem = "";
-let shownWorking = false;
 const hooks = [];
 
 // The fault shown now, or "" while the bridge works.
@@ -22,7 +20,6 @@ export function onStatusChanged(hook) {
 export function showProblem(problem) {
   if (problem === shownProblem) return;  // the same again at each retry
   shownProblem = problem;
-  shownWorking = false;
   console.error(problem);
   action.setBadgeBackgroundColor({ color: kProblemColour });
   action.setBadgeText({ text: "!" });
@@ -31,8 +28,6 @@ export function showProblem(problem) {
 }
 
 export function showWorking() {
-  if (shownWorking) return;  // at every answer
-  shownWorking = true;
   const changed = shownProblem !== "";
   shownProblem = "";
   action.setBadgeText({ text: "" });

@@ -24,7 +24,8 @@ var kestrix = (() => {
     media: "media",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
-  focusLost: "focusLost",
+    pageAddress: "pageAddress",
+    focusLost: "focusLost",
   });
 
   const kXhtml = "http://www.w3.org/1999/xhtml";

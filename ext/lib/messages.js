@@ -12,6 +12,14 @@ export const kOps = Object.freeze({
   // Background to content script.
   collectLinks: "collectLinks",
   contextLink: "contextLink",
+  pageAddress: "pageAddress",
   // The browser lost the focus: the frame the pointer is on hides.
   focusLost: "focusLost",
+});
+
+// The extension's own pages (popup, options, link picker) to the background.
+export const kPageOps = Object.freeze({
+  pageState: "pageState",
+  pickerLinks: "pickerLinks",
+  pickerHandOver: "pickerHandOver",
 });

@@ -14,6 +14,8 @@ import { kDelayMs, kLateMs, kStartMs, kRuleOffset } from "./cases.mjs";
 const kPage = "/hardening.html";
 const kSmuggled = "#@$@#1#@$@#http://evil.example/payload.exe#@$@#A_file";
 const kBarArrowWidth = 9;
+// The toolbar's title while the bridge answers "component not loaded" (stateComponentNotLoaded).
+const kComponentFault = "The Kestrix component cannot be loaded (";
 
 export function HardeningCases(name) {
   describe(name + ": what a page may try, and pages open before the extension", () => {
@@ -144,13 +146,13 @@ export function HardeningCases(name) {
           await h.MoveTo(h.Centre(Spot("zip")));
           await h.Sleep(500);
           title = await browser.ToolbarTitle();
-          return title.includes("component not loaded");
+          return title.startsWith(kComponentFault);
         }, kStartMs, 500).catch((error) => {
           throw new Error(error.message + ": the title is " + JSON.stringify(title) + "; bridges: " +
             h.BridgeProcesses().map((p) => p.command).join("; ") + "; the browser says: " +
             browser.output.join("").split("\n").filter((line) => /Kestrix/.test(line)).slice(-8).join(" | "));
         });
-        assert.match(title, /component not loaded: .*KestrixComponent\.dll/);
+        assert.match(title, /KestrixComponent\.dll/);
         // More answers, the same fault: the title keeps it.
         for (const spotName of ["ad", "zip", "plain", "zip"]) await h.MoveTo(h.Centre(Spot(spotName)));
         await h.Sleep(1500);

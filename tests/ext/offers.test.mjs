@@ -13,7 +13,7 @@ const storageRead = new Promise((resolve) => {
   releaseStorage = resolve;
 });
 const stand = standInBrowser(storageRead);
-const { posted, onMessage, onChanged, onFocusChanged, titles, toTabs } = stand;
+const { posted, onMessage, onChanged, onFocusChanged, toTabs } = stand;
 const answerFromHost = (id, answer) => stand.answerFromHost(id, answer);
 
 const { startOffers } = await import("../../ext/background/offers.js");
@@ -157,16 +157,4 @@ test("the browser losing the focus to another program asks the tab's frames to t
   // The frame the pointer is on hides; one where it is off the page (on the button) does not.
   assert.deepEqual(toTabs, [[kTab.id, { op: "focusLost" }]]);
   assert.deepEqual(await sentToHost(), []);
-});
-
-test("the toolbar keeps the fault while the host answers that the component is not loaded", async () => {
-  const kFault = "component not loaded: the program's folder has no name in the system code page";
-  titles.length = 0;
-  answerFromHost(0, { ok: false, error: kFault });
-  answerFromHost(0, { ok: false, error: kFault });
-  assert.deepEqual(titles, ["componentNotLoaded " + kFault]);
-  // A refusal of one request says the component works.
-  answerFromHost(0, { ok: false, error: "page cannot be converted" });
-  answerFromHost(0, { ok: true });
-  assert.deepEqual(titles, ["componentNotLoaded " + kFault, "actionTitle"]);
 });

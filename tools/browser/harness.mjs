@@ -305,6 +305,22 @@ function Spawn(program, args, env, extraStdio = []) {
   return { child, exited, output };
 }
 
+// The titles of the browser's windows (each its selected tab's title and the
+// browser's name); the display has no window manager to say which is active.
+export async function BrowserWindowTitles() {
+  try {
+    const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "(Mozilla Firefox|Chromium)$"], { env: process.env });
+    const titles = [];
+    for (const id of stdout.split("\n").filter(Boolean)) {
+      const { stdout: title } = await run("xdotool", ["getwindowname", id], { env: process.env });
+      titles.push(title.trim());
+    }
+    return titles;
+  } catch {
+    return [];
+  }
+}
+
 // Firefox with the run's profile and HOME, opening url; extra: more
 // arguments and pipes.
 export async function StartFirefox(url, extra = {}) {
@@ -370,6 +386,14 @@ export async function EndBrowserAndSite(browser, site) {
 export const kCloseKeys = kBrowser === "chromium" ? "ctrl+shift+w" : "ctrl+q";
 export async function CloseBrowser() {
   await Xdotool("key", kCloseKeys);
+}
+
+// Closes the browser from the keyboard, and ends it when it has not gone
+// within 20 s.
+export async function QuitBrowser(browser) {
+  await CloseBrowser().catch(() => {});
+  const quit = await Promise.race([browser.exited, Sleep(20000).then(() => null)]);
+  if (!quit) browser.child.kill("SIGTERM");
 }
 
 // Processes whose command line mentions text, other than this one.
