@@ -2,7 +2,7 @@
 // comes up while pages are open: a browser of these cases' own, under
 // remote control (tools/browser/control.mjs), on a page whose URL carries a
 // fragment meant to smuggle another link into the hand-off. Run after
-// cases.mjs from each browser's test file, in the same prepared run.
+// cases.mjs from a test file of its own, in the same prepared run.
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
