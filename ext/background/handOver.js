@@ -4,6 +4,7 @@ import { send } from "./nativePort.js";
 import { decisions } from "./decisions.js";
 import { isDownloadableUrl } from "../lib/downloadableUrl.js";
 import { linkComment } from "../lib/linkComment.js";
+import { withoutFragment } from "../lib/pageUrl.js";
 
 // Links chosen by hand queue without committing, as a click on the download
 // button does: the download manager asks the user what to do with them.
@@ -37,5 +38,5 @@ export function addTasks(page, links, what, reason) {
     return Promise.resolve(null);
   }
   decisions.add({ time: Date.now(), url: links[0].url, verdict: "handedOver", reason });
-  return send({ op: "addTasks", page, links, commit: kCommit }, what, true);
+  return send({ op: "addTasks", page: withoutFragment(page), links, commit: kCommit }, what, true);
 }

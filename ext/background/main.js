@@ -9,6 +9,7 @@ import { startPicker } from "./picker.js";
 import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 import { startFramePorts } from "./framePorts.js";
+import { startOpenTabs } from "./openTabs.js";
 
 startFramePorts();
 startMenus();
@@ -18,3 +19,4 @@ startPageState();
 startPicker();
 startMediaOffers();
 connect();
+startOpenTabs();

@@ -4,7 +4,7 @@
 // it, or leaves the element to the element check as before.
 import { api } from "./api.js";
 import { onFrameMessage } from "./framePorts.js";
-import { check, hide, offerLink, kMarkupLimit, kPageLimit } from "./offers.js";
+import { check, hide, offerLink, pointOf, kMarkupLimit, kPageLimit } from "./offers.js";
 import { getSettings, onSettingsChanged, settingsReady } from "./settingsStore.js";
 import { kOps } from "../lib/messages.js";
 import { classifyResponse } from "../lib/mediaKinds.js";
@@ -58,8 +58,9 @@ function handle(message, sender) {
   const { page, markup, src, streamed, direct, fullscreen, attachedAt, streamedCount } = message;
   const stream = streamed ? streams.streamFor(sender.tab.id, sender.frameId ?? 0, { attachedAt, streamedCount }) : "";
   const way = chooseMediaWay({ direct, markup, src, streamed, stream, enabled: getSettings().mediaOffers, fullscreen });
-  if (way.op === "check") check(page, markup);
-  else if (way.op === "offer") offerLink(page, way.url, mediaTitle(message.title, message.pageTitle));
+  const at = pointOf(message);
+  if (way.op === "check") check(page, markup, at);
+  else if (way.op === "offer") offerLink(page, way.url, mediaTitle(message.title, message.pageTitle), at);
   else hide();
 }
 

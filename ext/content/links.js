@@ -3,7 +3,8 @@
 "use strict";
 
 (() => {
-  const { answer, listen, kOps, isLink, parentOf, eventTarget } = kestrix;
+  const { firstRun, answer, listen, kOps, pageUrl, isLink, parentOf, eventTarget } = kestrix;
+  if (!firstRun("links")) return;
 
   // A text longer than this is cut before it goes: a comment takes far less.
   const kTextLimit = 16 * 1024;
@@ -26,12 +27,12 @@
       if (characters > kAllLinksCharacterLimit) break;
       links.push({ url, text });
     }
-    return { page: document.URL, links };
+    return { page: pageUrl(), links };
   }
 
   function contextLink() {
     for (let node = contextElement; node; node = parentOf(node)) {
-      if (isLink(node)) return { page: document.URL, url: node.href, text: textOf(node) };
+      if (isLink(node)) return { page: pageUrl(), url: node.href, text: textOf(node) };
     }
     return null;
   }

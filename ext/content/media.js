@@ -4,7 +4,8 @@
 "use strict";
 
 (() => {
-  const { isHtml, listen, parentOf } = kestrix;
+  const { firstRun, isHtml, listen, parentOf } = kestrix;
+  if (!firstRun("media")) return;
 
   const kPlayers = new Set(["video", "audio"]);
   const kSources = new Set(["source"]);

@@ -1,14 +1,15 @@
 // Watches the user's pointer and keys and reports to the background: the
-// link or media element the pointer comes onto, and the moments the download
+// link or media element the pointer moves onto, and the moments the download
 // button should go. Takes no instruction from the page: only trusted (user)
-// events count.
+// events count, and only a pointer that moved makes an offer.
 "use strict";
 
 (() => {
   const {
-    post, listen, onDetach, kOps, kXhtml, isHtml, parentOf, eventTarget, kPlayers, playerAt, describePlayer, timingStart,
-    stamped,
+    firstRun, answer, post, listen, onDetach, kOps, kXhtml, isDownloadableUrl, pageUrl, isHtml, parentOf, eventTarget,
+    kPlayers, playerAt, describePlayer, timingStart, stamped,
   } = kestrix;
+  if (!firstRun("pointer")) return;
 
   const kMarkupLimitBytes = 1024 * 1024;
   // How long the pointer stays on something that qualifies for nothing
@@ -22,9 +23,15 @@
   // <param> values that name the movie of an <object>.
   const kUrlParams = new Set(["movie", "src", "url", "filename"]);
 
-  let current = null;  // the element last reported
+  let current = null;  // the element under the pointer that qualifies, or null
+  let judged = null;  // the element the last movement was judged for
   let offeredHere = false;  // a check went out from here and no hide since
   let cameFromOutside = true;  // the pointer entered this document since the last report
+  let lastPoint = null;  // where the last mouse event of this document was on the screen
+  let firstEvent = true;  // the last one was the first of this document
+  let lastTarget = null;  // what the last movement was over
+  let currentDirect = false;  // current is under the pointer itself, not covered
+  let pointerInside = false;  // on this document, not off it or in a frame of it
   let hideTimer = 0;
   let lastHideAt = -Infinity;
 
@@ -34,20 +41,45 @@
     hideTimer = 0;
   }
 
-  function postHide() {
+  // at: where the pointer rests, when it moved off the element offered.
+  function postHide(at = null) {
     clearHideTimer();
     offeredHere = false;
     lastHideAt = performance.now();
-    post({ op: kOps.hide });
+    post(at ? { op: kOps.hide, x: at.x, y: at.y } : { op: kOps.hide });
   }
 
-  // The nearest enclosing <a href> or media element, or null.
+  // The URLs a media element fetches, as the browser resolved them.
+  function mediaUrls(element) {
+    const urls = [];
+    const add = (node, name) => {
+      if (node.hasAttribute(name)) urls.push(typeof node[name] === "string" && node[name] ? node[name] : resolve(node.getAttribute(name), node));
+    };
+    if (element.localName === "object") add(element, "data");
+    else add(element, "src");
+    for (const source of element.querySelectorAll("source[src]")) add(source, "src");
+    for (const param of element.querySelectorAll("param[value]")) {
+      if (kUrlParams.has((param.getAttribute("name") || "").toLowerCase())) urls.push(resolve(param.getAttribute("value"), param));
+    }
+    return urls;
+  }
+
+  // Whether the media element names URLs, all of them http, https or ftp.
+  function namesDownloadableUrls(element) {
+    const urls = mediaUrls(element);
+    return urls.length > 0 && urls.every(isDownloadableUrl);
+  }
+
+  // The nearest enclosing <a href> or media element, or null; a link or
+  // media file of another scheme than http, https or ftp counts as none.
   function qualifyingElement(target) {
     for (let node = target; node && node.nodeType === Node.ELEMENT_NODE; node = parentOf(node)) {
       if (node.namespaceURI !== kXhtml) continue;
       const name = node.localName;
-      if (name === "a" && node.hasAttribute("href")) return node;
-      if (kMediaElements.has(name)) return node;
+      if (name === "a" && node.hasAttribute("href")) return isDownloadableUrl(node.href) ? node : null;
+      // A player goes to the media offer, which names its URL itself.
+      if (kPlayers.has(name)) return node;
+      if (kMediaElements.has(name)) return namesDownloadableUrls(node) ? node : null;
       if (name === "body") return null;
     }
     return null;
@@ -97,58 +129,99 @@
   function leftDocument() {
     clearHideTimer();
     cameFromOutside = true;
+    pointerInside = false;
   }
 
-  function onMouseOver(event) {
+  // Whether the pointer itself moved to this event. A page that changes what
+  // lies under a resting pointer makes the browser send mouseover (and in
+  // some browsers mousemove) events at the same point. The first event of a
+  // document counts; the background refuses it an offer at the point of the
+  // last one (a frame made anew under the resting pointer).
+  function pointerMoved(event) {
+    firstEvent = lastPoint === null;
+    const moved = firstEvent || event.screenX !== lastPoint.x || event.screenY !== lastPoint.y;
+    lastPoint = { x: event.screenX, y: event.screenY };
+    return moved;
+  }
+
+  // The pointer is over another element (or none) that qualifies than before.
+  function entered(element) {
+    current = element;
+    judged = null;
+    if (element) {
+      // Whatever the button stands for now is not what the pointer is on.
+      clearHideTimer();
+      if (offeredHere || cameFromOutside) postHide();
+    } else if ((offeredHere || cameFromOutside) && !hideTimer) {
+      // The button may stand for a link of this frame, or of another frame or
+      // page view the pointer came from.
+      hideTimer = setTimeout(() => postHide(lastPoint), kHideRestMs);
+    }
+    cameFromOutside = false;
+  }
+
+  // A check for the element the pointer moved onto.
+  // direct: the pointer is on the element itself, not on what covers a player.
+  // event, startedAt: the event that led here and when this script began on
+  // it, for a benchmark's times.
+  function offer(element, direct, event, startedAt) {
+    judged = element;
+    const at = { x: lastPoint.x, y: lastPoint.y, fresh: firstEvent };
+    if (isHtml(element, kPlayers)) {
+      offeredHere = true;
+      // Only an element the pointer is on itself, naming web URLs only, goes to the element check.
+      const markup = direct && namesDownloadableUrls(element) ? markupOf(element) ?? "" : "";
+      post({ op: kOps.media, page: pageUrl(), markup, direct, ...describePlayer(element), ...at });
+      return;
+    }
+    const markup = markupOf(element);
+    if (markup === null) return;
+    offeredHere = true;
+    post(stamped({ op: kOps.check, page: pageUrl(), markup, ...at }, event, startedAt));
+  }
+
+  // Over an element, and on each move; what the pointer is on is cached from
+  // one move to the next.
+  function onPointer(event) {
     const startedAt = timingStart();
     const target = eventTarget(event);
     if (isHtml(target, kFrameElements)) {
       // The frame's own script takes over from here.
-      leftDocument();
+      if (event.type === "mouseover") leftDocument();
       return;
     }
-    const element = qualifyingElement(target);
-    // A video or audio element, or what a player lays over one.
-    const player = element ? (isHtml(element, kPlayers) ? element : null) : playerAt(event, target);
-    const entered = player ?? element;
-    if (entered && entered === current) return;
-    current = entered;
-    if (player) {
-      clearHideTimer();
-      offeredHere = true;
-      cameFromOutside = false;
-      // Only an element the pointer is on itself goes to the element check.
-      const direct = player === element;
-      const markup = direct ? markupOf(player) ?? "" : "";
-      post({ op: kOps.media, page: document.URL, markup, direct, ...describePlayer(player) });
-      return;
+    pointerInside = true;
+    const moved = pointerMoved(event);
+    if (event.type === "mousemove" && !moved) return;
+    if (event.type !== "mousemove" || target !== lastTarget) {
+      const element = qualifyingElement(target);
+      // A video or audio element, or what a player lays over one.
+      const found = element ?? playerAt(event, target);
+      if (found !== current) entered(found);
+      currentDirect = element !== null;
     }
-    const markup = element ? markupOf(element) : null;
-    if (markup !== null) {
-      clearHideTimer();
-      offeredHere = true;
-      cameFromOutside = false;
-      post(stamped({ op: kOps.check, page: document.URL, markup }, event, startedAt));
-      return;
-    }
-    // The button may stand for a link of this frame, or of another frame or
-    // page view the pointer came from.
-    if ((offeredHere || cameFromOutside) && !hideTimer) hideTimer = setTimeout(postHide, kHideRestMs);
-    cameFromOutside = false;
+    lastTarget = event.type === "mousemove" ? target : null;
+    if (moved && current && current !== judged) offer(current, currentDirect, event, startedAt);
   }
 
   function onMouseOut(event) {
     if (event.relatedTarget === null) leftDocument();
   }
 
+  function forget() {
+    current = null;
+    judged = null;
+    lastTarget = null;
+  }
+
   function onScroll() {
     if (performance.now() - lastHideAt < kScrollQuietMs && !offeredHere) return;
-    current = null;
+    forget();
     postHide();
   }
 
   function forgetAndHide() {
-    current = null;
+    forget();
     postHide();
   }
 
@@ -157,7 +230,13 @@
     forgetAndHide();
   }
 
-  listen(document, "mouseover", onMouseOver);
+  // The browser lost the focus to another program.
+  answer(kOps.focusLost, () => {
+    if (pointerInside) forgetAndHide();
+    return null;
+  });
+  listen(document, "mouseover", onPointer);
+  listen(document, "mousemove", onPointer);
   listen(document, "mouseout", onMouseOut);
   listen(window, "scroll", onScroll);
   listen(window, "keydown", forgetAndHide);

@@ -2,7 +2,9 @@
 // ext/content/base.js holds the same names for the content scripts, which
 // cannot import (tests/ext checks that both agree).
 export const kOps = Object.freeze({
-  // Content script to background.
+  // Content script to background. check: {page, markup, x, y, fresh}, the
+  // pointer's screen point and whether it was the document's first event;
+  // hide: {x, y} when the pointer came to rest off the element offered.
   check: "check",
   hide: "hide",
   // A video or audio element under the pointer, for the media offer.
@@ -11,6 +13,8 @@ export const kOps = Object.freeze({
   collectLinks: "collectLinks",
   contextLink: "contextLink",
   pageAddress: "pageAddress",
+  // The browser lost the focus: the frame the pointer is on hides.
+  focusLost: "focusLost",
   // Background to content script, over the frame's port: a benchmark is timing.
   timing: "timing",
 });

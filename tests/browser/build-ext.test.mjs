@@ -59,7 +59,7 @@ test("Firefox's build is ext/ as it stands, without Chromium's own folder", () =
   }
 });
 
-test("Chromium's manifest is Firefox's with a service worker, an action and the key", () => {
+test("Chromium's manifest is Firefox's with a service worker, an action, the scripting permission and the key", () => {
   const ff = Manifest(firefox);
   const cr = Manifest(chromium);
   assert.equal(cr.manifest_version, 3);
@@ -71,9 +71,10 @@ test("Chromium's manifest is Firefox's with a service worker, an action and the 
   assert.equal(cr.key, chromiumPublicKey());
   for (const key of ["name", "version", "description", "default_locale", "content_scripts", "icons"])
     assert.deepEqual(cr[key], ff[key], key);
-  // Host patterns are host permissions in version 3; the rest stay.
+  // Host patterns are host permissions in version 3; the rest stay, with what serves the tabs open
+  // before the worker came up. The patch names the whole list (a merge patch replaces arrays).
   const isHost = (p) => p === "<all_urls>" || p.includes("://");
-  assert.deepEqual(cr.permissions, ff.permissions.filter((p) => !isHost(p)));
+  assert.deepEqual(cr.permissions, [...ff.permissions.filter((p) => !isHost(p)), "scripting"]);
   assert.deepEqual(cr.host_permissions ?? [], ff.permissions.filter(isHost));
   assert.match(chromiumExtensionId(), /^[a-p]{32}$/);
 });

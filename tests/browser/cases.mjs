@@ -11,10 +11,10 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import * as h from "../../tools/browser/harness.mjs";
 
-const kDelayMs = 300;  // the sample install's Delay
-const kLateMs = 2500;  // how late a loaded machine may show or hide the bar
-const kStartMs = 90 * 1000;
-const kRuleOffset = { x: 12, y: 8 };  // ShowPosition of the sample rule for downloads
+export const kDelayMs = 300;  // the sample install's Delay
+export const kLateMs = 2500;  // how late a loaded machine may show or hide the bar
+export const kStartMs = 90 * 1000;
+export const kRuleOffset = { x: 12, y: 8 };  // ShowPosition of the sample rule for downloads
 const kMediaOffset = { x: 5, y: 5 };
 const kBarArrowWidth = 9;
 const kPage = "/downloads.html";
@@ -76,13 +76,7 @@ export function RealBrowserCases(name) {
     await RestOnPlainText();
   }, { timeout: 3 * kStartMs });
 
-  after(async () => {
-    if (browser && browser.child.exitCode === null && browser.child.signalCode === null) {
-      browser.child.kill("SIGTERM");
-      await browser.exited;
-    }
-    if (site) await site.Close();
-  });
+  after(() => h.EndBrowserAndSite(browser, site));
 
   const admitted = [
     {

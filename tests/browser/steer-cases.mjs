@@ -59,7 +59,7 @@ export function SteerCases(name) {
 
   async function Start(path, extraArgs = []) {
     site.Forget(path);
-    browser = h.kBrowser === "chromium" ? await h.StartChromium(site.Url(path), extraArgs) : await h.StartFirefox(site.Url(path));
+    browser = h.kBrowser === "chromium" ? await h.StartChromium(site.Url(path), { args: extraArgs }) : await h.StartFirefox(site.Url(path));
     await site.NextReport(path, 0, kStartMs);
   }
 

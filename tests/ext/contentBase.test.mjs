@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { runInNewContext } from "node:vm";
 import { kOps, kFramePort } from "../../ext/lib/messages.js";
+import { isDownloadableUrl } from "../../ext/lib/downloadableUrl.js";
 
 const kBase = readFileSync(new URL("../../ext/content/base.js", import.meta.url), "utf8");
 const kOwnId = "browser-helper@kestrix.net";
@@ -50,9 +51,12 @@ function loadBase() {
   return { kestrix: context.kestrix, listeners, sent, ports };
 }
 
-test("the content scripts name the messages as the background does", () => {
+test("the content scripts name the messages and the downloadable URLs as the background does", () => {
   const { kestrix } = loadBase();
   assert.deepEqual({ ...kestrix.kOps }, { ...kOps });
+  for (const url of ["http://a/x.zip", "HTTPS://a/", "ftp://a/b", "file://server/share/x.exe", "javascript:x", "blob:http://a/1",
+    "data:,x", " http://a/", ""])
+    assert.equal(kestrix.isDownloadableUrl(url), isDownloadableUrl(url), url);
 });
 
 test("an answerer answers its op, from the extension's own background only", () => {
@@ -115,4 +119,56 @@ test("checks carry their times only once the background says a benchmark is timi
   const { timing } = kestrix.stamped({ op: kOps.check }, event, startedAt);
   assert.ok(timing.event <= timing.content && timing.content <= timing.posted, JSON.stringify(timing));
   assert.ok(Math.abs(timing.event - Date.now()) < 1000, "wall-clock milliseconds");
+});
+
+test("run again in the same frame, the shared object serves on; one left by a reloaded extension is replaced", () => {
+  const { kestrix, listeners } = loadBase();
+  const context = { browser: kestrix.api, kestrix };
+  context.globalThis = context;
+  runInNewContext(kBase, context);
+  assert.equal(context.kestrix, kestrix);
+  assert.equal(kestrix.firstRun("pointer"), true);
+  assert.equal(context.kestrix.firstRun("pointer"), false);
+  assert.equal(kestrix.firstRun("links"), true);
+
+  let detached = 0;
+  kestrix.onDetach(() => detached++);
+  kestrix.api.runtime.onMessage.removeListener = (listener) => listeners.splice(listeners.indexOf(listener), 1);
+  const id = kestrix.api.runtime.id;
+  kestrix.api.runtime.id = undefined;  // as an orphan's API says
+  const fresh = { browser: { runtime: { id, onMessage: { addListener: (listener) => listeners.push(listener) } } }, kestrix };
+  fresh.globalThis = fresh;
+  runInNewContext(kBase, fresh);
+  assert.notEqual(fresh.kestrix, kestrix);
+  assert.equal(detached, 1);
+  assert.equal(listeners.length, 1, "the orphan's message listener stays");
+  assert.equal(fresh.kestrix.firstRun("pointer"), true);
+});
+
+test("the page sent is the frame's URL without its fragment; an about:blank or srcdoc frame's is its maker's", () => {
+  const { kestrix } = loadBase();
+  const crossOrigin = { get document() { throw new Error("SecurityError"); } };
+  const view = (url, parent = null, opener = null) => {
+    const self = { document: { URL: url }, opener };
+    self.parent = parent ?? self;
+    return self;
+  };
+  const top = view("http://www.example.com/downloads.html#@$@#1#@$@#http://evil.example/x.exe#@$@#A file");
+  const cases = [
+    // [the frame's window, the page]
+    [top, "http://www.example.com/downloads.html"],
+    [view("https://example.com/a?b=c"), "https://example.com/a?b=c"],
+    [view("about:blank", top), "http://www.example.com/downloads.html"],
+    [view("about:srcdoc", view("about:blank", top)), "http://www.example.com/downloads.html"],
+    [view("about:blank#x", null, view("http://opener.example/p#q")), "http://opener.example/p"],
+    [view("about:blank", crossOrigin), "about:blank"],
+    [view("about:blank"), "about:blank"],
+    [view("about:config", top), "about:config"],
+  ];
+  for (const [frame, page] of cases) {
+    const context = { browser: kestrix.api, window: frame, document: frame.document };
+    context.globalThis = context;
+    runInNewContext(kBase, context);
+    assert.equal(context.kestrix.pageUrl(), page, frame.document.URL);
+  }
 });

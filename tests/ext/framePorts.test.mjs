@@ -19,6 +19,7 @@ const onConnect = listenerList();
 globalThis.browser = {
   runtime: { id: kOwnId, onMessage: listenerList(), onConnect, connectNative: () => hostPort },
   tabs: { onActivated: listenerList() },
+  windows: { WINDOW_ID_NONE: -1, onFocusChanged: listenerList() },
   storage: { local: { get: () => Promise.resolve({}) }, onChanged: listenerList() },
   i18n: { getMessage: (name) => name },
   browserAction: { setBadgeText() {}, setBadgeBackgroundColor() {}, setTitle() {} },
@@ -63,15 +64,22 @@ function answer(message) {
   for (const listener of hostPort.onMessage.listeners) listener(message);
 }
 
-const kCheck = { op: "check", page: "https://example.com/", markup: "<a href=\"https://example.com/a.zip\">a</a>" };
+const kCheck = { op: "check", page: "https://example.com/", markup: "<a href=\"https://example.com/a.zip\">a</a>", x: 10, y: 20 };
+
+// The checks among what went to the host (each check goes after a hide of the offer before).
+async function checksToHost() {
+  return (await sentToHost()).filter((m) => m.op === "check");
+}
 
 test("a frame's messages reach the host in order; other ports are let go", async () => {
   const frame = framePort({ id: kOwnId, tab: { id: 3 }, frameId: 0 });
   frame.send(kCheck);
   frame.send({ op: "hide" });
   frame.send(null);
-  const ops = (await sentToHost()).map((m) => [m.op, m.page, m.timing]);
+  const sent = await sentToHost();
+  const ops = sent.map((m) => [m.op, m.page, m.timing]);
   assert.deepEqual(ops, [["check", kCheck.page, undefined], ["hide", undefined, undefined]]);
+  answer({ id: sent[0].id, ok: true });
   for (const sender of [{ id: "other@example.com", tab: { id: 3 } }, { id: kOwnId }]) {
     const stranger = framePort(sender);
     assert.equal(stranger.disconnected, true, JSON.stringify(sender));
@@ -85,7 +93,7 @@ test("a frame's messages reach the host in order; other ports are let go", async
 test("once the bridge keeps a timing log, frames are told and checks carry their times", async () => {
   const early = framePort({ id: kOwnId, tab: { id: 4 } });
   early.send(kCheck);
-  const [first] = await sentToHost();
+  const [first] = await checksToHost();
   answer({ id: first.id, ok: true, timing: true });
   assert.deepEqual(early.told, [{ op: "timing" }]);
   const late = framePort({ id: kOwnId, tab: { id: 5 } });
@@ -93,7 +101,7 @@ test("once the bridge keeps a timing log, frames are told and checks carry their
 
   const stamps = { event: 1000.5, content: 1000.75, posted: 1001 };
   late.send({ ...kCheck, timing: stamps });
-  const [timed] = await sentToHost();
+  const [timed] = await checksToHost();
   const times = JSON.parse(timed.timing);
   assert.deepEqual({ event: times.event, content: times.content, posted: times.posted }, stamps);
   assert.ok(times.received <= times.sent, timed.timing);
@@ -101,12 +109,13 @@ test("once the bridge keeps a timing log, frames are told and checks carry their
   assert.equal(times.lastAnswer, null, "no timed check was answered yet");
   answer({ id: timed.id, ok: true, timing: true });
   late.send({ ...kCheck, timing: { event: "x" } });
-  const [next] = await sentToHost();
+  const [next] = await checksToHost();
   const nextTimes = JSON.parse(next.timing);
   assert.equal(nextTimes.event, null, "a time that is no number is left out");
   assert.equal(nextTimes.lastAnswer.id, timed.id);
   assert.ok(nextTimes.lastAnswer.at >= times.sent && nextTimes.lastAnswer.at <= nextTimes.sent);
   late.send({ op: "hide" });
   const [hide] = await sentToHost();
+  assert.equal(hide.op, "hide");
   assert.equal(hide.timing, undefined, "only checks carry times");
 });

@@ -52,14 +52,13 @@ test("a blob: video offers its frame's manifest, never a segment; other frames a
   response("https://cdn.example/s/seg-1.webm", "video/webm");
   response("https://cdn.example/other.mpd", "application/dash+xml", { frameId: 2 });
   response("https://cdn.example/third.mpd", "application/dash+xml", { tabId: 9 });
+  // Each element takes the offer of the one before away first.
   media({ title: " Opening\nnight " });
+  assert.deepEqual(await sentToHost(), [["offer", "https://cdn.example/s/stream.mpd", "Opening night"]]);
   media({ frameId: 2 });
+  assert.deepEqual(await sentToHost(), [["hide"], ["offer", "https://cdn.example/other.mpd", "Watch: a clip"]]);
   media({ frameId: 3 });
-  assert.deepEqual(await sentToHost(), [
-    ["offer", "https://cdn.example/s/stream.mpd", "Opening night"],
-    ["offer", "https://cdn.example/other.mpd", "Watch: a clip"],
-    ["hide"],
-  ]);
+  assert.deepEqual(await sentToHost(), [["hide"]]);
   // The frame loads another page: its stream is forgotten.
   response("https://video.example/next", "text/html", { type: "main_frame" });
   media({});
@@ -74,16 +73,16 @@ test("an element's own source; the element check for markup it knows; in order w
   media({ src: clip, streamed: false, direct: true });
   fromPage({ op: "hide" });
   media({ src: "https://video.example/intro.wmv", streamed: false, direct: true });
-  fromPage({ op: "check", page, markup: "<a href=\"/a.zip\">a</a>" });
-  assert.deepEqual(await sentToHost(), [
-    ["offer", clip, "Watch: a clip"], ["hide"], ["check", page], ["check", page],
-  ]);
+  assert.deepEqual(await sentToHost(), [["offer", clip, "Watch: a clip"], ["hide"], ["check", page]]);
+  fromPage({ op: "check", page, markup: "<a href=\"/a.zip\">a</a>", x: 10, y: 10 });
+  assert.deepEqual(await sentToHost(), [["hide"], ["check", page]]);
 });
 
 test("switched off: the offer goes at once and no other comes; elements out of shape are dropped", async () => {
   const clip = "https://video.example/clip.webm";
   media({ src: clip, streamed: false });
-  assert.deepEqual(await sentToHost(), [["offer", clip, "Watch: a clip"]]);
+  // The check of the story before is taken away first.
+  assert.deepEqual(await sentToHost(), [["hide"], ["offer", clip, "Watch: a clip"]]);
   for (const listener of onChanged.listeners) listener({ mediaOffers: { newValue: false } }, "local");
   media({ src: clip, streamed: false });
   assert.deepEqual(await sentToHost(), [["hide"]]);

@@ -291,8 +291,9 @@ export function ParseJournalLine(line) {
 export const kBrowser = process.env.KX_BROWSER ?? "firefox";
 export const kBrowserName = { firefox: "Firefox ESR", chromium: "Chromium" }[kBrowser] ?? kBrowser;
 
-function Spawn(program, args, env) {
-  const child = spawn(program, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+// extraStdio: more pipes after standard error (a remote control's).
+function Spawn(program, args, env, extraStdio = []) {
+  const child = spawn(program, args, { env, stdio: ["ignore", "pipe", "pipe", ...extraStdio] });
   const output = [];
   const keep = (chunk) => {
     output.push(chunk.toString());
@@ -320,20 +321,23 @@ export async function BrowserWindowTitles() {
   }
 }
 
-// Firefox with the run's profile and HOME, opening url.
-export async function StartFirefox(url) {
+// Firefox with the run's profile and HOME, opening url; extra: more
+// arguments and pipes.
+export async function StartFirefox(url, extra = {}) {
   const env = { ...process.env, HOME: Env("KX_BROWSER_HOME"), MOZ_CRASHREPORTER_DISABLE: "1" };
   return Spawn(
     "firefox-esr",
-    ["--no-remote", "--new-instance", "--profile", Env("KX_PROFILE"), "--width", "1024", "--height", "740", url],
+    ["--no-remote", "--new-instance", "--profile", Env("KX_PROFILE"), "--width", "1024", "--height", "740",
+      ...(extra.args ?? []), url],
     env,
+    extra.stdio,
   );
 }
 
 // Chromium with the run's user data folder and HOME and the unpacked
 // extension, opening url. Every host name resolves to 127.0.0.1, as in
 // Firefox's profile; as root Chromium runs only without its sandbox.
-export async function StartChromium(url, extraArgs = []) {
+export async function StartChromium(url, extra = {}) {
   const env = { ...process.env, HOME: Env("KX_BROWSER_HOME") };
   const args = [
     "--user-data-dir=" + Env("KX_PROFILE"),
@@ -358,13 +362,23 @@ export async function StartChromium(url, extraArgs = []) {
     "--window-size=1024,740",
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  args.push(...extraArgs, url);
-  return Spawn("chromium", args, env);
+  args.push(...(extra.args ?? []), url);
+  return Spawn("chromium", args, env, extra.stdio);
 }
 
 // The run's browser (tools/browser-env's KX_BROWSER), opening url.
-export function StartBrowser(url) {
-  return kBrowser === "chromium" ? StartChromium(url) : StartFirefox(url);
+export function StartBrowser(url, extra = {}) {
+  return kBrowser === "chromium" ? StartChromium(url, extra) : StartFirefox(url, extra);
+}
+
+// Ends the browser (when it still runs) and the site: what a run of cases
+// leaves behind.
+export async function EndBrowserAndSite(browser, site) {
+  if (browser && browser.child.exitCode === null && browser.child.signalCode === null) {
+    browser.child.kill("SIGTERM");
+    await browser.exited;
+  }
+  if (site) await site.Close();
 }
 
 // Closes the browser as its user would, from the keyboard: Firefox quits;

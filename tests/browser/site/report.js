@@ -20,17 +20,29 @@
     return { x: top.screenX + (top.outerWidth - top.innerWidth) / 2 + x, y: top.screenY + top.outerHeight - top.innerHeight + y };
   }
 
-  function Spots() {
-    const spots = {};
-    const viewport = ViewportOnScreen();
-    for (const element of document.querySelectorAll("[data-spot]")) {
+  function AddSpots(spots, within, left, top) {
+    for (const element of within.querySelectorAll("[data-spot]")) {
       const rect = element.getClientRects()[0] || element.getBoundingClientRect();
       spots[element.dataset.spot] = {
-        x: Math.round(viewport.x + rect.left),
-        y: Math.round(viewport.y + rect.top),
+        x: Math.round(left + rect.left),
+        y: Math.round(top + rect.top),
         width: Math.round(rect.width),
         height: Math.round(rect.height),
       };
+    }
+  }
+
+  // This document's marked elements, and those of its about:blank and srcdoc
+  // frames, which run no script of their own.
+  function Spots() {
+    const spots = {};
+    const viewport = ViewportOnScreen();
+    AddSpots(spots, document, viewport.x, viewport.y);
+    for (const frame of document.querySelectorAll("iframe")) {
+      const inner = frame.contentDocument;
+      if (!inner || !inner.URL.startsWith("about:")) continue;
+      const rect = frame.getBoundingClientRect();
+      AddSpots(spots, inner, viewport.x + rect.left + frame.clientLeft, viewport.y + rect.top + frame.clientTop);
     }
     return spots;
   }
