@@ -4,7 +4,11 @@
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
 import { connect } from "./nativePort.js";
+import { startCapture } from "./capture.js";
+import { startDecisions } from "./decisions.js";
 
 startMenus();
 startOffers();
+startDecisions();
+startCapture();
 connect();

@@ -11,6 +11,8 @@ var kestrix = (() => {
   const kOps = Object.freeze({
     check: "check",
     hide: "hide",
+    clickKeys: "clickKeys",
+    decisionLog: "decisionLog",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
   });

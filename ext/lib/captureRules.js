@@ -42,8 +42,9 @@ export function isNetworkUrl(url) {
   return typeof url === "string" && kNetworkScheme.test(url);
 }
 
-// The rules, before any request. download: {url, page, fileName, totalBytes
-// (negative or 0: unknown), incognito, ownDownload, posted, bypassHeld}.
+// The rules, before any request. download: {url, page, fileName (null: not
+// known yet, the type waits), totalBytes (negative or 0: unknown), incognito,
+// ownDownload, posted, bypassHeld}.
 export function ruleVerdict(settings, download) {
   if (!settings.captureEnabled) return verdict(false, "keptCaptureOff");
   if (download.ownDownload) return verdict(false, "keptOwnDownload");
@@ -54,8 +55,7 @@ export function ruleVerdict(settings, download) {
   for (const host of [hostOf(download.page), hostOf(download.url)])
     if (settings.captureOffSites.some((pattern) => hostMatches(pattern, host)))
       return verdict(false, "keptSiteOff", host);
-  const type = extensionOf(download.fileName);
-  if (!settings.captureTypes.includes(type)) return verdict(false, "keptType", download.fileName);
+  if (download.fileName !== null && !settings.captureTypes.includes(extensionOf(download.fileName))) return verdict(false, "keptType", download.fileName);
   if (download.totalBytes > 0 && download.totalBytes < settings.captureMinBytes)
     return verdict(false, "keptSmall", download.totalBytes, settings.captureMinBytes);
   return verdict(true, "takenRules");

@@ -5,6 +5,9 @@ export const kOps = Object.freeze({
   // Content script to background.
   check: "check",
   hide: "hide",
+  clickKeys: "clickKeys",
+  // Extension page to background.
+  decisionLog: "decisionLog",
   // Background to content script.
   collectLinks: "collectLinks",
   contextLink: "contextLink",

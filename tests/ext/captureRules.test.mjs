@@ -75,6 +75,8 @@ test("the rules: each reason to keep a download, and a download they take", () =
     [{ fileName: "Movie.MKV" }, {}, true, "takenRules", []],
     [{ fileName: "README" }, {}, false, "keptType", ["README"]],
     [{ fileName: "notes.txt" }, { captureTypes: ["txt"] }, true, "takenRules", []],
+    [{ fileName: null }, {}, true, "takenRules", []],
+    [{ fileName: null, bypassHeld: true }, {}, false, "keptBypassKey", []],
     [{}, { captureMinBytes: 10000 }, false, "keptSmall", [5000, 10000]],
     [{}, { captureMinBytes: 5000 }, true, "takenRules", []],
     [{ totalBytes: -1 }, { captureMinBytes: 10000 }, true, "takenRules", []],

@@ -1,0 +1,239 @@
+// Downloads the browser starts go to the download manager when the rules
+// take them and the manager can fetch the same file without the browser's
+// session. The browser's download is held while we decide and cancelled
+// only once the manager has said it took it; in every other case it goes on.
+import { api, text } from "./api.js";
+import { ask } from "./nativePort.js";
+import { currentProblem } from "./status.js";
+import { getSettings, settingsReady } from "./settingsStore.js";
+import { logDecision } from "./decisions.js";
+import { noteClick, bypassHeld } from "./clicks.js";
+import {
+  fileNameOf, kAnswerTimeoutMs, kProbeTimeoutMs, probedLength, probeVerdict, ruleVerdict,
+} from "../lib/captureRules.js";
+import { kOps } from "../lib/messages.js";
+
+// A download taken from the browser starts in the download manager at once,
+// as it would have in the browser: the user asked for it with the click.
+const kCommit = true;
+// How long Chromium may take to name a download after creating it.
+const kNameWaitMs = 1500;
+// How long a request that sent data (POST) is remembered for its download.
+const kPostMemoryMs = 60 * 1000;
+
+const decided = new Set();  // ids of the downloads seen, each decided once
+const nameWaiters = new Map();  // id -> resolve(file name) once Chromium names it
+const posted = new Map();  // URL -> when a request that sent data asked for it (or was redirected to it)
+const postedRequests = new Set();  // request ids of those requests
+
+function forget(map, olderThan) {
+  for (const [key, when] of map) if (when < olderThan) map.delete(key);
+}
+
+function onBeforeRequest(details) {
+  if (details.method === "GET" || details.method === "HEAD") return;
+  const now = Date.now();
+  forget(posted, now - kPostMemoryMs);
+  posted.set(details.url, now);
+  postedRequests.add(details.requestId);
+}
+
+function onBeforeRedirect(details) {
+  if (postedRequests.has(details.requestId)) posted.set(details.redirectUrl, Date.now());
+}
+
+function onRequestDone(details) {
+  postedRequests.delete(details.requestId);
+}
+
+function wasPosted(item) {
+  return [item.url, item.finalUrl].some((url) => url && posted.has(url));
+}
+
+function onChanged(delta) {
+  const name = delta.filename && delta.filename.current;
+  if (!name) return;
+  nameWaiters.get(delta.id)?.(name);
+  nameWaiters.delete(delta.id);
+}
+
+// The browser's file name: Firefox gives it at once, Chromium a moment later.
+async function nameOf(item) {
+  if (item.filename) return fileNameOf(item.filename);
+  const named = await new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(""), kNameWaitMs);
+    nameWaiters.set(item.id, (name) => {
+      clearTimeout(timer);
+      resolve(name);
+    });
+  });
+  if (named) return fileNameOf(named);
+  const [now] = await api.downloads.search({ id: item.id });
+  if (now && now.filename) return fileNameOf(now.filename);
+  try {
+    return decodeURIComponent(fileNameOf(new URL(item.finalUrl || item.url).pathname));
+  } catch {
+    return "";
+  }
+}
+
+// The first byte of url, asked without the browser's cookies or
+// credentials: what the download manager would get.
+async function probe(url, page) {
+  const controller = new AbortController();
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    controller.abort();
+  }, kProbeTimeoutMs);
+  const started = performance.now();
+  try {
+    const response = await fetch(url, {
+      credentials: "omit",
+      cache: "no-store",
+      redirect: "follow",
+      headers: { Range: "bytes=0-0" },
+      referrer: page || "",
+      referrerPolicy: "unsafe-url",
+      signal: controller.signal,
+    });
+    const headers = response.headers;
+    const answer = {
+      failure: "",
+      status: response.status,
+      contentType: headers.get("content-type") ?? "",
+      length: probedLength(response.status, headers.get("content-range"), headers.get("content-length")),
+      ms: performance.now() - started,
+    };
+    controller.abort();  // the headers are all we need
+    return answer;
+  } catch {
+    return { failure: timedOut ? "timeout" : "network", ms: performance.now() - started };
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Pauses the browser's download; false where it cannot be held.
+async function hold(id) {
+  try {
+    await api.downloads.pause(id);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function release(id) {
+  try {
+    const [now] = await api.downloads.search({ id });
+    if (now && now.state === "in_progress" && now.paused) await api.downloads.resume(id);
+  } catch (error) {
+    console.warn("Kestrix: the browser's download " + id + " could not be resumed (" + error.message + ")");
+  }
+}
+
+// Takes the browser's download away, leaving no file or partial file.
+async function remove(id) {
+  const [now] = await api.downloads.search({ id });
+  if (now && now.state === "complete") {
+    // It finished while the manager took it (where it could not be held).
+    if (now.exists !== false) await api.downloads.removeFile(id).catch(() => {});
+  } else {
+    await api.downloads.cancel(id).catch(() => {});
+  }
+  await api.downloads.erase({ id });
+}
+
+function reasonOf(verdict) {
+  return text(verdict.reason, ...verdict.substitutions);
+}
+
+function keep(url, reason) {
+  logDecision(url, "kept", reason);
+  return false;
+}
+
+// The hand-off; true when the manager took the download and the browser's
+// is gone.
+async function handOver(item, url, page, name) {
+  const answer = await ask(
+    { op: "addTasks", page, links: [{ url, comment: name }], commit: kCommit },
+    "a download taken from the browser",
+    kAnswerTimeoutMs,
+  );
+  if (!answer) {
+    if (currentProblem()) return keep(url, text("keptNoHost"));
+    return keep(url, text("keptNoAnswer", kAnswerTimeoutMs / 1000));
+  }
+  if (answer.ok !== true) return keep(url, text("keptHostError", String(answer.error ?? "")));
+  if (answer.handedOver !== true) return keep(url, text("keptNotHandedOver"));
+  await remove(item.id);
+  logDecision(url, "handedOver", text("takenHandedOver"));
+  return true;
+}
+
+async function decide(item) {
+  await settingsReady();
+  const settings = getSettings();
+  const url = item.finalUrl || item.url;
+  const page = typeof item.referrer === "string" ? item.referrer : "";
+  const download = {
+    url,
+    page,
+    fileName: item.filename ? fileNameOf(item.filename) : null,
+    totalBytes: item.totalBytes,
+    incognito: item.incognito === true,
+    ownDownload: item.byExtensionId === api.runtime.id,
+    posted: wasPosted(item),
+    bypassHeld: false,
+  };
+  const early = ruleVerdict(settings, download);
+  if (!early.take) return keep(url, reasonOf(early));
+
+  const held = await hold(item.id);
+  let taken = false;
+  try {
+    download.fileName = await nameOf(item);
+    download.bypassHeld = await bypassHeld(settings.captureBypassKey);
+    const rules = ruleVerdict(settings, download);
+    if (!rules.take) return keep(url, reasonOf(rules));
+    const probed = await probe(url, page);
+    const verdict = probeVerdict({ fileName: download.fileName, mime: item.mime, totalBytes: item.totalBytes }, probed);
+    console.info("Kestrix: probe of " + url + ": " + (probed.failure || probed.status) + " in " + Math.round(probed.ms) + " ms");
+    if (!verdict.take) return keep(url, reasonOf(verdict));
+    const [now] = await api.downloads.search({ id: item.id });
+    if (!now || now.state === "interrupted") return keep(url, text("keptGone"));
+    if (now.state === "complete") return keep(url, text("keptFinished"));
+    taken = await handOver(item, url, page, download.fileName);
+    return taken;
+  } catch (error) {
+    return keep(url, text("keptFailure", error.message));
+  } finally {
+    if (held && !taken) await release(item.id);
+  }
+}
+
+function onCreated(item) {
+  if (decided.has(item.id)) return;
+  decided.add(item.id);
+  decide(item).catch((error) => console.warn("Kestrix: no decision on download " + item.id + " (" + error.message + ")"));
+}
+
+function onContentMessage(message, sender) {
+  if (sender.id !== api.runtime.id || !sender.tab) return false;
+  if (!message || message.op !== kOps.clickKeys) return false;
+  noteClick(message);
+  return false;
+}
+
+export function startCapture() {
+  api.downloads.onCreated.addListener(onCreated);
+  api.downloads.onChanged.addListener(onChanged);
+  api.runtime.onMessage.addListener(onContentMessage);
+  const filter = { urls: ["<all_urls>"], types: ["main_frame", "sub_frame"] };
+  api.webRequest.onBeforeRequest.addListener(onBeforeRequest, filter);
+  api.webRequest.onBeforeRedirect.addListener(onBeforeRedirect, filter);
+  api.webRequest.onCompleted.addListener(onRequestDone, filter);
+  api.webRequest.onErrorOccurred.addListener(onRequestDone, filter);
+}
