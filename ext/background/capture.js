@@ -114,8 +114,16 @@ async function probe(url, page) {
   }
 }
 
+// Chromium's pause stops reading the answer and its resume reads on from
+// the same answer. Firefox's pause ends the request: one paused at its
+// headers has no data, reads as failed and cannot be resumed, and a resume
+// would ask the server again (which a one-time link refuses). Firefox's
+// downloads run on while we decide.
+const kCanHold = typeof api.runtime.getBrowserInfo !== "function";
+
 // Pauses the browser's download; false where it cannot be held.
 async function hold(id) {
+  if (!kCanHold) return false;
   try {
     await api.downloads.pause(id);
     return true;
@@ -127,7 +135,8 @@ async function hold(id) {
 async function release(id) {
   try {
     const [now] = await api.downloads.search({ id });
-    if (now && now.state === "in_progress" && now.paused) await api.downloads.resume(id);
+    // Firefox tells a paused download as "interrupted", Chromium as "in_progress".
+    if (now && now.state !== "complete" && now.paused) await api.downloads.resume(id);
   } catch (error) {
     console.warn("Kestrix: the browser's download " + id + " could not be resumed (" + error.message + ")");
   }
@@ -203,7 +212,7 @@ async function decide(item) {
     console.info("Kestrix: probe of " + url + ": " + (probed.failure || probed.status) + " in " + Math.round(probed.ms) + " ms");
     if (!verdict.take) return keep(url, reasonOf(verdict));
     const [now] = await api.downloads.search({ id: item.id });
-    if (!now || now.state === "interrupted") return keep(url, text("keptGone"));
+    if (!now || (now.state === "interrupted" && !now.paused)) return keep(url, text("keptGone"));
     if (now.state === "complete") return keep(url, text("keptFinished"));
     taken = await handOver(item, url, page, download.fileName);
     return taken;

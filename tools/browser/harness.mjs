@@ -38,8 +38,9 @@ export async function WaitFor(what, probe, timeoutMs, everyMs = 20) {
 }
 
 // The sample site on 127.0.0.1 at a free port; pages post their layout and
-// field to /report, kept per path.
-export async function StartSite() {
+// field to /report, kept per path. serve(request, response, path), when
+// given, answers first: true when it did.
+export async function StartSite(serve = null) {
   const reports = new Map();
   const waiters = new Set();
   const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8" };
@@ -65,6 +66,7 @@ export async function StartSite() {
       });
       return;
     }
+    if (serve && serve(request, response, path)) return;
     const file = normalize(join(kSiteDir, path));
     if (request.method !== "GET" || !file.startsWith(kSiteDir + "/") || !existsSync(file) || !types[extname(file)]) {
       response.writeHead(404, { "content-type": "text/plain" }).end("not here\n");
@@ -320,6 +322,9 @@ export async function StartChromium(url) {
     "--disable-smooth-scrolling",
     "--window-position=0,0",
     "--window-size=1024,740",
+    // The extension's console on standard error, as Firefox writes it on
+    // standard output (tools/browser/user.js).
+    "--enable-logging=stderr",
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   args.push(url);
