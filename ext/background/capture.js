@@ -68,7 +68,7 @@ async function nameOf(item) {
     });
   });
   if (named) return fileNameOf(named);
-  const [now] = await api.downloads.search({ id: item.id });
+  const now = await current(item.id);
   if (now && now.filename) return fileNameOf(now.filename);
   try {
     return decodeURIComponent(fileNameOf(new URL(item.finalUrl || item.url).pathname));
@@ -121,11 +121,29 @@ async function probe(url, page) {
 // downloads run on while we decide.
 const kCanHold = typeof api.runtime.getBrowserInfo !== "function";
 
+// How long a call of the downloads API may take before the decision goes on
+// without it (Chromium answers none while a download waits for the user).
+const kCallTimeoutMs = 1000;
+
+// The call's promise, rejected when it takes too long.
+function inTime(promise, what) {
+  let timer = 0;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(what + " took longer than " + kCallTimeoutMs + " ms")), kCallTimeoutMs);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+async function current(id) {
+  const [now] = await inTime(api.downloads.search({ id }), "downloads.search");
+  return now;
+}
+
 // Pauses the browser's download; false where it cannot be held.
 async function hold(id) {
   if (!kCanHold) return false;
   try {
-    await api.downloads.pause(id);
+    await inTime(api.downloads.pause(id), "downloads.pause");
     return true;
   } catch {
     return false;
@@ -134,9 +152,9 @@ async function hold(id) {
 
 async function release(id) {
   try {
-    const [now] = await api.downloads.search({ id });
+    const now = await current(id);
     // Firefox tells a paused download as "interrupted", Chromium as "in_progress".
-    if (now && now.state !== "complete" && now.paused) await api.downloads.resume(id);
+    if (now && now.state !== "complete" && now.paused) await inTime(api.downloads.resume(id), "downloads.resume");
   } catch (error) {
     console.warn("Kestrix: the browser's download " + id + " could not be resumed (" + error.message + ")");
   }
@@ -144,14 +162,14 @@ async function release(id) {
 
 // Takes the browser's download away, leaving no file or partial file.
 async function remove(id) {
-  const [now] = await api.downloads.search({ id });
+  const now = await current(id);
   if (now && now.state === "complete") {
     // It finished while the manager took it (where it could not be held).
-    if (now.exists !== false) await api.downloads.removeFile(id).catch(() => {});
+    if (now.exists !== false) await inTime(api.downloads.removeFile(id), "downloads.removeFile").catch(() => {});
   } else {
-    await api.downloads.cancel(id).catch(() => {});
+    await inTime(api.downloads.cancel(id), "downloads.cancel").catch(() => {});
   }
-  await api.downloads.erase({ id });
+  await inTime(api.downloads.erase({ id }), "downloads.erase");
 }
 
 function reasonOf(verdict) {
@@ -211,7 +229,7 @@ async function decide(item) {
     const verdict = probeVerdict({ fileName: download.fileName, mime: item.mime, totalBytes: item.totalBytes }, probed);
     console.info("Kestrix: probe of " + url + ": " + (probed.failure || probed.status) + " in " + Math.round(probed.ms) + " ms");
     if (!verdict.take) return keep(url, reasonOf(verdict));
-    const [now] = await api.downloads.search({ id: item.id });
+    const now = await current(item.id);
     if (!now || (now.state === "interrupted" && !now.paused)) return keep(url, text("keptGone"));
     if (now.state === "complete") return keep(url, text("keptFinished"));
     taken = await handOver(item, url, page, download.fileName);

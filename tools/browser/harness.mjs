@@ -327,6 +327,9 @@ export async function StartChromium(url) {
     "--enable-logging=stderr",
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  // The site counts as secure: Chromium holds a download of an archive from
+  // an http:// server until the user confirms it.
+  args.push("--unsafely-treat-insecure-origin-as-secure=" + new URL(url).origin);
   args.push(url);
   return Spawn("chromium", args, env);
 }
