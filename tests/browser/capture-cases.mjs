@@ -87,8 +87,9 @@ export function CaptureCases(name) {
       const lines = Output().slice(since).split("\n");
       return lines.find((l) => l.includes("Kestrix: " + verdict + ": ") && l.includes("(" + url));
     }, kHandOffMs, 50).catch(() => null);
-    // Firefox writes the console's texts as JSON strings.
-    return line ? line.slice(line.indexOf("Kestrix: ")).replace(/["\s]+$/, "").replace(/\\"/g, "\"") : null;
+    // Firefox writes the console's texts as JSON strings, Chromium quoted with their source after.
+    if (!line) return null;
+    return line.slice(line.indexOf("Kestrix: ")).replace(/", source: .*$/, "").replace(/["\s]+$/, "").replace(/\\"/g, "\"");
   }
 
   async function RestOnPlainText() {
