@@ -23,6 +23,7 @@ const kPostMemoryMs = 60 * 1000;
 
 const decided = new Set();  // ids of the downloads seen, each decided once
 const nameWaiters = new Map();  // id -> resolve(file name) once Chromium names it
+const namesGiven = new Map();  // id -> the file name Chromium gave, perhaps before anyone waited
 const posted = new Map();  // URL -> when a request that sent data asked for it (or was redirected to it)
 const postedRequests = new Set();  // request ids of those requests
 
@@ -52,7 +53,8 @@ function wasPosted(item) {
 
 function onChanged(delta) {
   const name = delta.filename && delta.filename.current;
-  if (!name) return;
+  if (!name || !decided.has(delta.id)) return;
+  namesGiven.set(delta.id, name);
   nameWaiters.get(delta.id)?.(name);
   nameWaiters.delete(delta.id);
 }
@@ -60,6 +62,7 @@ function onChanged(delta) {
 // The browser's file name: Firefox gives it at once, Chromium a moment later.
 async function nameOf(item) {
   if (item.filename) return fileNameOf(item.filename);
+  if (namesGiven.has(item.id)) return fileNameOf(namesGiven.get(item.id));
   const named = await new Promise((resolve) => {
     const timer = setTimeout(() => resolve(""), kNameWaitMs);
     nameWaiters.set(item.id, (name) => {
@@ -244,7 +247,9 @@ async function decide(item) {
 function onCreated(item) {
   if (decided.has(item.id)) return;
   decided.add(item.id);
-  decide(item).catch((error) => console.warn("Kestrix: no decision on download " + item.id + " (" + error.message + ")"));
+  decide(item)
+    .catch((error) => console.warn("Kestrix: no decision on download " + item.id + " (" + error.message + ")"))
+    .finally(() => namesGiven.delete(item.id));
 }
 
 function onContentMessage(message, sender) {
