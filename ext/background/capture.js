@@ -26,6 +26,7 @@ const nameWaiters = new Map();  // id -> resolve(file name) once Chromium names 
 const namesGiven = new Map();  // id -> the file name Chromium gave, perhaps before anyone waited
 const posted = new Map();  // URL -> when a request that sent data asked for it (or was redirected to it)
 const postedRequests = new Set();  // request ids of those requests
+const probing = new Map();  // URL -> the page to name as referrer, while its probe is out
 
 function forget(map, olderThan) {
   for (const [key, when] of map) if (when < olderThan) map.delete(key);
@@ -80,6 +81,18 @@ async function nameOf(item) {
   }
 }
 
+// The probe names the page as referrer, as the download manager will. A
+// fetch may name none of another origin: where the browser lets an
+// extension change a request's headers (Firefox's blocking webRequest), the
+// header is set on the way out; elsewhere the probe goes without one.
+function onProbeHeaders(details) {
+  const page = probing.get(details.url);
+  if (!page || !String(details.originUrl ?? "").startsWith(api.runtime.getURL(""))) return {};
+  const requestHeaders = details.requestHeaders.filter((header) => header.name.toLowerCase() !== "referer");
+  requestHeaders.push({ name: "Referer", value: page });
+  return { requestHeaders };
+}
+
 // The first byte of url, asked without the browser's cookies or
 // credentials: what the download manager would get.
 async function probe(url, page) {
@@ -90,14 +103,15 @@ async function probe(url, page) {
     controller.abort();
   }, kProbeTimeoutMs);
   const started = performance.now();
+  if (page) probing.set(url, page);
   try {
     const response = await fetch(url, {
       credentials: "omit",
       cache: "no-store",
       redirect: "follow",
       headers: { Range: "bytes=0-0" },
-      referrer: page || "",
-      referrerPolicy: "unsafe-url",
+      // Never the extension's own address; onProbeHeaders names the page where it can.
+      referrerPolicy: "no-referrer",
       signal: controller.signal,
     });
     const headers = response.headers;
@@ -114,6 +128,7 @@ async function probe(url, page) {
     return { failure: timedOut ? "timeout" : "network", ms: performance.now() - started };
   } finally {
     clearTimeout(timer);
+    probing.delete(url);
   }
 }
 
@@ -268,4 +283,7 @@ export function startCapture() {
   api.webRequest.onBeforeRedirect.addListener(onBeforeRedirect, filter);
   api.webRequest.onCompleted.addListener(onRequestDone, filter);
   api.webRequest.onErrorOccurred.addListener(onRequestDone, filter);
+  if (api.runtime.getManifest().permissions?.includes("webRequestBlocking"))
+    api.webRequest.onBeforeSendHeaders.addListener(onProbeHeaders, { urls: ["<all_urls>"], types: ["xmlhttprequest"] },
+      ["blocking", "requestHeaders"]);
 }

@@ -226,9 +226,12 @@ export function CaptureCases(name) {
           await h.Sleep(500);
           assert.deepEqual(HandOffSince(mark), [], "handed over too");
         }
-        // What the probe sent: no cookie.
-        for (const request of captured.requests.slice(requestsBefore))
-          if (request.range === "bytes=0-0") assert.equal(request.cookie, "", "the probe sent the browser's cookie");
+        // What the probe sent: no cookie; the page as referrer where the browser lets us name it.
+        for (const request of captured.requests.slice(requestsBefore)) {
+          if (request.range !== "bytes=0-0") continue;
+          assert.equal(request.cookie, "", "the probe sent the browser's cookie");
+          assert.equal(request.referer, h.kBrowser === "firefox" ? site.Url(kCapturePage) : "", "the probe's referrer");
+        }
 
         const logUrl = url ?? "blob:";
         const line = await LogLine(taken ? "taken" : "kept", logUrl, since);

@@ -39,6 +39,7 @@ globalThis.browser = {
     id: kOwnId,
     onMessage: listenerList(),
     getURL: (path) => "chrome-extension://own/" + path,
+    getManifest: () => ({ permissions: ["downloads", "webRequest"] }),
     connectNative: () => ({
       onMessage: portMessages,
       onDisconnect: portDisconnect,
