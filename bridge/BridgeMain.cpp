@@ -12,6 +12,7 @@
 
 #include "bridge/BridgeServer.h"
 #include "bridge/ComponentTarget.h"
+#include "bridge/ConsoleText.h"
 #include "bridge/HostRegistration.h"
 #include "bridge/Launch.h"
 
@@ -28,7 +29,7 @@ int ServeComponent() {
   {
     ComponentTarget target;
     bool loaded = target.Load();
-    if (!loaded) fprintf(stderr, "KestrixBridge: %s\n", target.LoadError().c_str());
+    if (!loaded) WriteLine(STD_ERROR_HANDLE, "KestrixBridge: " + target.LoadError());
     result = Serve(target);
     if (result == kOutputClosed) fprintf(stderr, "KestrixBridge: an answer could not be written; ending\n");
     if (result == kServeNotStarted) fprintf(stderr, "KestrixBridge: no window or thread to serve with\n");
@@ -48,7 +49,8 @@ int ServeComponent() {
 int Register(bool add) {
   std::string report;
   bool ok = add ? RegisterHost(&report) : UnregisterHost(&report);
-  fprintf(ok ? stdout : stderr, "%s\n", report.c_str());
+  // The report names paths, in UTF-8.
+  WriteLine(ok ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, report);
   return ok ? 0 : kExitRegistrationFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "bridge/ComponentTarget.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "host/ProgramFolder.h"
 
@@ -21,9 +22,16 @@ std::string HexResult(nsresult rv) {
   return text;
 }
 
+// A path for a message: UTF-8, as the answers and standard error carry text.
+std::string Shown(const std::wstring& path) {
+  std::string text;
+  return Utf16ToUtf8(path, &text) ? text : "?";
+}
+
 }  // namespace
 
-ComponentTarget::ComponentTarget() : host(PathBesideProgram(kXpcomLibraryFile)) {}
+// The XPCOM library is named in Load, once its file is found.
+ComponentTarget::ComponentTarget() : host(std::string()) {}
 
 ComponentTarget::~ComponentTarget() {
   Release();
@@ -37,24 +45,47 @@ uint32_t ComponentTarget::Release() {
   return count;
 }
 
-bool ComponentTarget::Load() {
-  // The library comes from the program's own folder only, by its fixed name.
-  std::string path = PathBesideProgram(kComponentLibraryFile);
-  // A '?' stands for a character of the folder's name that the code page lacks.
-  if (path.empty() || path.find('?') != std::string::npos) {
-    loadError = "component not loaded: the program's folder has no name in the system code page";
+bool ComponentTarget::FindShippedFile(const std::wstring& folder, const char* name, std::wstring* path,
+                                      std::string* nativePath) {
+  std::string fileName(name);
+  *path = folder + std::wstring(fileName.begin(), fileName.end());
+  if (GetFileAttributesW(path->c_str()) == INVALID_FILE_ATTRIBUTES) {
+    loadError = "component not loaded: " + Shown(*path) + " is missing";
     return false;
   }
-  nsresult rv = host.LoadComponentLibrary(path);
+  // The component speaks paths of the system code page: that name must be
+  // this file's, never a best fit that names another.
+  if (!SystemCodePagePath(*path, nativePath)) {
+    loadError = "component not loaded: " + Shown(*path) +
+                " has no name in the system code page, nor a short name that has one";
+    return false;
+  }
+  return true;
+}
+
+bool ComponentTarget::Load() {
+  // The libraries come from the program's own folder only, by their fixed names.
+  std::wstring folder = ProgramFolderWide();
+  if (folder.empty()) {
+    loadError = "component not loaded: the program's own path cannot be had";
+    return false;
+  }
+  std::wstring path, xpcomPath;
+  std::string nativePath, xpcomNativePath;
+  if (!FindShippedFile(folder, kComponentLibraryFile, &path, &nativePath) ||
+      !FindShippedFile(folder, kXpcomLibraryFile, &xpcomPath, &xpcomNativePath))
+    return false;
+  host.SetXpcomLibrary(xpcomNativePath);
+  nsresult rv = host.LoadComponentLibrary(path, nativePath);
   if (NS_FAILED(rv)) {
-    loadError = "component not loaded: " + path + " cannot be loaded";
+    loadError = "component not loaded: " + Shown(path) + " cannot be loaded";
     return false;
   }
   // The component finds its resources by the file name: that must be this file.
-  char loaded[MAX_PATH + 1] = {};
+  std::vector<wchar_t> loaded(path.size() + 2);
   HMODULE byName = GetModuleHandleA(kComponentLibraryFile);
-  DWORD n = byName ? GetModuleFileNameA(byName, loaded, MAX_PATH) : 0;
-  if (n == 0 || n >= MAX_PATH || lstrcmpiA(loaded, path.c_str()) != 0) {
+  DWORD n = byName ? GetModuleFileNameW(byName, loaded.data(), DWORD(loaded.size())) : 0;
+  if (n == 0 || n >= loaded.size() || lstrcmpiW(loaded.data(), path.c_str()) != 0) {
     loadError = "component not loaded: another KestrixComponent.dll is in the process";
     return false;
   }

@@ -38,6 +38,10 @@ public:
                  std::string* error) override;
 
 private:
+  // The wide path of a file shipped beside the program, and its name in the
+  // system code page; false with loadError saying why there is none.
+  bool FindShippedFile(const std::wstring& folder, const char* name, std::wstring* path,
+                       std::string* nativePath);
   bool Available(std::string* error) const;
 
   XpcomHost host;

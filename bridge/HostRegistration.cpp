@@ -48,13 +48,10 @@ std::wstring PathBeside(const std::wstring& program, const char* file) {
   return program.substr(0, slash + 1) + std::wstring(name.begin(), name.end());
 }
 
-// For the console: the code page's bytes of a path.
+// For the report: a path in UTF-8, which the console writer shows whole.
 std::string Printable(const std::wstring& text) {
-  int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::string();
-  std::string ansi(size_t(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), int(text.size()), &ansi[0], bytes, nullptr, nullptr);
-  return ansi;
+  std::string utf8;
+  return Utf16ToUtf8(text, &utf8) ? utf8 : std::string("?");
 }
 
 std::string ErrorText(const std::string& what, DWORD error) {

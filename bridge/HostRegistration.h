@@ -12,7 +12,7 @@ constexpr char kEdgeHostKey[] = "Software\\Microsoft\\Edge\\NativeMessagingHosts
 
 // Writes both manifests, then the three keys. True on success; on failure
 // nothing this call wrote is left. *report says what was done or what
-// failed, for the console.
+// failed, for the console, in UTF-8.
 bool RegisterHost(std::string* report);
 // Removes each key that names this program's manifest, and the manifests.
 // True when none of them is left behind (also when there was nothing to

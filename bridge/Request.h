@@ -30,6 +30,14 @@
 //   {"id":null,"ok":false,"error":"message is not JSON"}
 //
 // "id" is null when the message gave none or none that could be read.
+// check: the page becomes the referring page of the list that a click on the
+// bar hands over, so it is held to addTasks' page rules (below): a page that
+// cannot be converted to the system code page or, converted, holds "#@$@#",
+// ends in "#@$@" or is over 1023 bytes is answered with its error, never
+// reaches CheckElement, and takes away a bar offered before (as the
+// component does for an element whose list would not fit). Otherwise a
+// fragment holding "#@$@#" could add fields, and links, of the page's
+// choosing to that list.
 // addTasks: "queued" links went into the list handed to HandOffTasks;
 // "leftOut" links were left out because a task list cannot carry them
 // exactly as given: an empty URL, or a URL or comment that cannot be
@@ -56,11 +64,11 @@
 //   links is missing | links is not an array | links[i] is not an object
 //   links[i].url is missing | links[i].url is not a string     (and so for comment)
 //   commit is missing | commit is not true or false
-//   page cannot be converted | markup cannot be converted
+//   page cannot be converted | markup cannot be converted          (check, addTasks: page)
 //   url cannot be converted | text cannot be converted                          (offer)
 //   page holds "#@$@#" | page ends in "#@$@" | page is over 1023 bytes in the system code page
 //   task list does not survive the system code page
-//   component not loaded: <why>
+//   component not loaded: <why>     (lasting: every message of this run gets it)
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "bridge/Answer.h"
 #include "bridge/Request.h"
+#include "handoff/TaskList.h"
 #include "handoff/TaskListWriter.h"
 
 static const char* PageFaultText(FieldFault fault) {
@@ -50,13 +51,32 @@ static std::string AddTasks(const RequestId& id, const Request& request, BridgeT
   return TasksAnswer(id, list.written, leftOut, handedOver);
 }
 
+// A check's page becomes the referring page of the list a click on the bar
+// hands over: it must be one the list carries as it is, like addTasks' page.
+// A check refused for it offers nothing and takes away a bar offered before,
+// as the component does for an element whose list would not fit.
+static std::string Check(const RequestId& id, const Request& request, BridgeTarget& target) {
+  std::string page, error;
+  FieldFault fault = FieldFault::kNone;
+  if (!target.ToComponentText(request.page, &page))
+    error = "page cannot be converted";
+  else if ((fault = CheckTaskListField(page, kReferringPageLimit)) != FieldFault::kNone)
+    error = PageFaultText(fault);
+  if (!error.empty()) {
+    std::string ignored;
+    target.HideFloatBar(&ignored);
+    return ErrorAnswer(id, error);
+  }
+  if (!target.CheckElement(request.page, request.markup, &error)) return ErrorAnswer(id, error);
+  return OkAnswer(id);
+}
+
 static std::string Carry(const DecodedRequest& decoded, BridgeTarget& target) {
   const Request& request = decoded.request;
   std::string error;
   switch (request.operation) {
     case Operation::kCheck:
-      if (!target.CheckElement(request.page, request.markup, &error)) return ErrorAnswer(decoded.id, error);
-      return OkAnswer(decoded.id);
+      return Check(decoded.id, request, target);
     case Operation::kHide:
       if (!target.HideFloatBar(&error)) return ErrorAnswer(decoded.id, error);
       return OkAnswer(decoded.id);

@@ -1,6 +1,7 @@
 #include "component/KestrixComponent.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "component/CallBuffer.h"
@@ -73,7 +74,13 @@ nsresult __stdcall KestrixComponent::HandOffTasks(const nsAString& taskList, PRB
 
 nsresult __stdcall KestrixComponent::CheckElement(const nsAString& pageUrl, const nsAString& markup) {
   char page[kPageUrlSize];
-  if (!ConvertToAnsi(pageUrl, codePage, page, sizeof page)) return NS_OK;
+  size_t pageLength = 0;
+  if (!ConvertToAnsi(pageUrl, codePage, page, sizeof page, &pageLength)) return NS_OK;
+  // A U+0000 would cut the page short: its list could not be handed over as it is.
+  if (strlen(page) != pageLength) {
+    DismissFloatBar();
+    return NS_OK;
+  }
   size_t markupSize = AnsiBufferSize(codePage, markup.Length()) + 1;
   CallBuffer text(callBuffers, markupSize);
   if (!text.get()) return NS_OK;

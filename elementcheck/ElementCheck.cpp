@@ -16,6 +16,7 @@ void Start(ElementDecision* decision) {
   decision->ignored = decision->anchor = decision->admitted = false;
   decision->mediaTried = decision->media = false;
   decision->x = decision->y = kPresetOffset;
+  decision->refusal = {PendingField::kPage, FieldFault::kNone};
   decision->linkText[0] = '\0';
   decision->mediaUrl[0] = '\0';
 }
@@ -39,7 +40,8 @@ bool DecideAnchorLink(const CodePage& codePage, const char* page, const char* li
   if (!LookupShowPosition(page, link, &x, &y)) return false;
   decision->admitted = true;
   ExtractLinkText(codePage, markup, markupLength, decision->linkText, kLinkTextSize - 1);
-  Offer(WritePendingTaskList(pendingTaskList, page, writtenLink, decision->linkText), x, y, decision);
+  Offer(WritePendingTaskList(pendingTaskList, page, writtenLink, decision->linkText, &decision->refusal), x, y,
+        decision);
   return true;
 }
 
@@ -65,10 +67,10 @@ void DecideElement(const CodePage& codePage, const char* page, const char* marku
   }
 
   decision->mediaTried = true;
-  decision->media = ExtractMediaLink(page, markup, markupLength, decision->mediaUrl);
+  decision->media = ExtractMediaLink(codePage, page, markup, markupLength, decision->mediaUrl);
   if (!decision->media) return;
-  Offer(WritePendingTaskList(pendingTaskList, page, decision->mediaUrl, ""), kPresetOffset, kPresetOffset,
-        decision);
+  Offer(WritePendingTaskList(pendingTaskList, page, decision->mediaUrl, "", &decision->refusal), kPresetOffset,
+        kPresetOffset, decision);
 }
 
 ElementAction DecideOfferedLink(const char* page, size_t pageLength, const char* link, size_t linkLength,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "handoff/TaskList.h"
 #include "recognition/CodePage.h"
 #include "siterules/ShowPosition.h"
 
@@ -21,7 +22,7 @@ constexpr size_t kMediaUrlSize = 2048;
 enum class ElementAction {
   kNothing,  // neither path takes the element: the list and the bar stay as they are
   kArm,      // pendingTaskList written: arm the bar at x, y
-  kDismiss,  // taken, but its list would not fit: the bar of the element before goes away
+  kDismiss,  // taken, but its list cannot be handed over: the bar of the element before goes away
 };
 
 struct ElementDecision {
@@ -32,6 +33,7 @@ struct ElementDecision {
   bool mediaTried;               // the anchor path did not take the element
   bool media;                    // the markup names a media file, mediaUrl holds it
   int32_t x, y;                  // kArm: the offsets
+  PendingListFault refusal;      // kDismiss: the field the task list reader would not read back
   char linkText[kLinkTextSize];  // admitted
   char mediaUrl[kMediaUrlSize];  // media
 };

@@ -2,8 +2,9 @@
 // page that the first byte picks: single-byte, 932, 936, 949, 950 or UTF-8,
 // the bytes as they come, well-formed or not. The link and the link text are
 // what the plain character-by-character renderings give; the link is a
-// stretch of the markup with only its single-byte letters lower-cased; the
-// link text stays within its limit, terminated, and keeps the markup's order.
+// stretch of the markup with its character references decoded and its
+// single-byte letters lower-cased; the link text stays within its limit,
+// terminated, and without references keeps the markup's order.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* link = owner.get();
   std::string plain;
   std::string plainWritten;
-  bool plainFound = ReferenceFindAnchorLink(starts, markup, &plain, &plainWritten);
+  bool plainFound = ReferenceFindAnchorLink(codePage, starts, markup, &plain, &plainWritten);
+  // Without character references, both are the markup's own bytes.
+  bool references = markup.find('&') != std::string::npos;
   if (bool(link) != plainFound || bool(written) != plainFound) abort();
   if (link) {
-    if (lower.find(link) == std::string::npos) abort();
+    if (!references && lower.find(link) == std::string::npos) abort();
     if (plain != link) abort();
     if (plainWritten != written.get()) abort();
   }
@@ -47,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* end = static_cast<const char*>(memchr(text, '\0', limit + 1));
     if (!end) abort();
     if (limit + 1 < sizeof text && text[limit + 1] != '#') abort();
-    if (ReferenceExtractLinkText(starts, markup, limit) != text) abort();
+    if (ReferenceExtractLinkText(codePage, starts, markup, limit) != text) abort();
+    if (references) continue;
     // The text is the markup's bytes in their order, some left out.
     size_t at = 0;
     for (const char* c = text; c < end; ++c) {

@@ -20,6 +20,7 @@
 #include "bridge/Request.h"
 #include "bridge/Session.h"
 #include "handoff/TaskList.h"
+#include "handoff/TaskListWriter.h"
 
 // A report's allocation and free stacks are recorded at every allocation, and
 // the session allocates for every frame: that costs more than the session
@@ -55,6 +56,8 @@ private:
 class CountingTarget final : public BridgeTarget {
 public:
   bool CheckElement(const std::string& page, const std::string& markup, std::string* error) override {
+    // A page that reaches the component is one a task list carries as it is.
+    Check(CheckTaskListField(page, kReferringPageLimit) == FieldFault::kNone);
     return Call(page, error);
   }
   bool HideFloatBar(std::string* error) override { return Call("", error); }

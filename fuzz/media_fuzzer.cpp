@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char plain[2048];
   memset(fast, '#', sizeof fast);
   memset(plain, '#', sizeof plain);
-  bool fastFound = ExtractMediaLink(page.c_str(), markup.c_str(), markup.size(), fast);
-  bool plainFound = ReferenceExtractMediaLink(page.c_str(), markup.c_str(), plain);
+  bool fastFound = ExtractMediaLink(codePage.codePage, page.c_str(), markup.c_str(), markup.size(), fast);
+  bool plainFound = ReferenceExtractMediaLink(codePage.codePage, page.c_str(), markup.c_str(), plain);
   Check(fastFound == plainFound, "found where the plain rendering did not, or not");
   if (!fastFound) {
     Check(Filled(fast, sizeof fast, '#'), "output written though no media link was found");

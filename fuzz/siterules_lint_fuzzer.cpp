@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "recognition/CodePage.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleLint.h"
 #include "siterules/SiteRuleList.h"
@@ -225,7 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   record.Clear();
   uint32_t set = NewSiteRuleSet();
   std::vector<SiteRuleFinding> findings;
-  Check(LintSiteRulesText(input.data(), input.size(), set, &record, &findings),
+  // Single-byte: every capital of an entry is a letter of the link.
+  Check(LintSiteRulesText(SingleByteCodePage(), input.data(), input.size(), set, &record, &findings),
         "lint could not read the text");
   Check(SameRules(set, rules), "an observer changed what was loaded");
   record.Index(set);

@@ -21,11 +21,33 @@ constexpr size_t kCommentLimit = 1023;
 // than limit; then neither *cursor nor output changes.
 bool ReadField(const char** cursor, char* output, size_t limit);
 
+// Why a text cannot be a field that ReadField gives back unchanged.
+enum class FieldFault {
+  kNone,
+  kOverLimit,         // longer than the field's limit
+  kHoldsNul,          // the list is terminated text
+  kHoldsSeparator,    // the reader would end the field there
+  kEndsLikeSeparator  // ends so that the closing separator starts inside it ("...#@$@")
+};
+
+// The first fault of length bytes of text as a field of at most limit bytes;
+// kNone when it reads back as it is.
+FieldFault CheckTaskListField(const char* text, size_t length, size_t limit);
+
+// Which field of a pending task list cannot be written, and why.
+enum class PendingField { kPage, kLink, kComment };
+struct PendingListFault {
+  PendingField field;
+  FieldFault fault;
+};
+
 // Writes the one-link list page, "1", link, comment into pendingTaskList
-// (kPendingTaskListSize bytes). False, with the buffer unchanged, when the
-// whole list would not fit with its terminator.
-bool WritePendingTaskList(char* pendingTaskList, const char* pageUrl, const char* linkUrl,
-                          const char* comment);
+// (kPendingTaskListSize bytes; fields within their limits always fit), each
+// field as the reader reads it back within its limit. False, with the buffer
+// unchanged and *fault (when given) saying why, when a field would not read
+// back so.
+bool WritePendingTaskList(char* pendingTaskList, const char* pageUrl, const char* linkUrl, const char* comment,
+                          PendingListFault* fault = nullptr);
 
 // The count field as atoi reads it, clamped instead of overflowing.
 int ReadCount(const char* text);

@@ -1,30 +1,8 @@
 #include "handoff/TaskListWriter.h"
 
 #include <climits>
-#include <cstring>
-#include <string_view>
 
 #include "handoff/TaskList.h"
-
-FieldFault CheckTaskListField(const std::string& text, size_t limit) {
-  return CheckTaskListField(text.data(), text.size(), limit);
-}
-
-FieldFault CheckTaskListField(const char* text, size_t length, size_t limit) {
-  if (length > limit) return FieldFault::kOverLimit;
-  if (memchr(text, '\0', length)) return FieldFault::kHoldsNul;
-  if (std::string_view(text, length).find(kFieldSeparator) != std::string_view::npos)
-    return FieldFault::kHoldsSeparator;
-  // The reader takes the first separator at or after the field's start: with
-  // the closing one behind it, that must be the closing one. One that starts
-  // inside the text and runs into the closing one begins with the text's last
-  // k bytes and goes on with the closing separator's first 5 - k.
-  for (size_t k = 1; k < kFieldSeparatorLength && k <= length; ++k)
-    if (memcmp(text + length - k, kFieldSeparator, k) == 0 &&
-        memcmp(kFieldSeparator + k, kFieldSeparator, kFieldSeparatorLength - k) == 0)
-      return FieldFault::kEndsLikeSeparator;
-  return FieldFault::kNone;
-}
 
 static void AppendField(std::string* text, const std::string& field) {
   *text += field;

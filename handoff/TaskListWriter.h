@@ -8,24 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "handoff/TaskList.h"
+
 struct TaskLink {
   std::string url;
   std::string comment;
 };
 
-// Why a text cannot be a field that ReadField gives back unchanged.
-enum class FieldFault {
-  kNone,
-  kOverLimit,         // longer than the field's limit
-  kHoldsNul,          // the list is terminated text
-  kHoldsSeparator,    // the reader would end the field there
-  kEndsLikeSeparator  // ends so that the closing separator starts inside it ("...#@$@")
-};
-
 // The first fault of text as a field of at most limit bytes; kNone when it reads back as it is.
-FieldFault CheckTaskListField(const std::string& text, size_t limit);
-// The same for length bytes at text.
-FieldFault CheckTaskListField(const char* text, size_t length, size_t limit);
+inline FieldFault CheckTaskListField(const std::string& text, size_t limit) {
+  return CheckTaskListField(text.data(), text.size(), limit);
+}
 
 struct WrittenTaskList {
   std::string text;    // the list, closed by its last separator

@@ -25,6 +25,10 @@ BridgeProcess::~BridgeProcess() {
 }
 
 bool BridgeProcess::Start(const std::string& program, const std::string& arguments) {
+  return Start(FromSystemCodePage(program), FromSystemCodePage(arguments));
+}
+
+bool BridgeProcess::Start(const std::wstring& program, const std::wstring& arguments) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   KernelHandle childInput, childOutput;
   if (!CreatePipe(childInput.put(), input.put(), &inherit, kPipeSize)) return false;
@@ -40,17 +44,17 @@ bool BridgeProcess::Start(const std::string& program, const std::string& argumen
   FileHandle childError(CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = childInput.get();
   startup.hStdOutput = childOutput.get();
   startup.hStdError = childError.get();
-  std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
-  std::vector<char> writable(commandLine.begin(), commandLine.end());
-  writable.push_back('\0');
+  std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
+  writable.push_back(L'\0');
   PROCESS_INFORMATION started = {};
-  bool ok = CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+  bool ok = CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                            &startup, &started);
   childInput.reset();
   childOutput.reset();

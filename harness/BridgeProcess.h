@@ -19,9 +19,11 @@ public:
   BridgeProcess(const BridgeProcess&) = delete;
   BridgeProcess& operator=(const BridgeProcess&) = delete;
 
-  // Starts program (a path) with the argument text behind its name; the
-  // child inherits the caller's environment.
+  // Starts program (a path, in the system code page) with the argument text
+  // behind its name; the child inherits the caller's environment.
   bool Start(const std::string& program, const std::string& arguments = "");
+  // The same for a program whose path the system code page cannot hold.
+  bool Start(const std::wstring& program, const std::wstring& arguments = L"");
   // Bytes onto its standard input; a message in a frame.
   bool Send(const std::string& bytes);
   bool SendRequest(const std::string& json);

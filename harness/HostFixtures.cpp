@@ -8,7 +8,7 @@ static Proc ProcAddress(HMODULE module, const char* name) {
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 StandInAgentHandle::StandInAgentHandle() {
-  module.reset(LoadLibraryA((ProgramFolder() + "KestrixTestAgent.dll").c_str()));
+  module.reset(LoadLibraryA(PathBesideProgram("KestrixTestAgent.dll").c_str()));
   if (!module) return;
   reset = ProcAddress<StandInAgentResetProc>(module.get(), "StandInAgentReset");
   fail = ProcAddress<StandInAgentFailProc>(module.get(), "StandInAgentFail");

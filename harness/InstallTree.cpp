@@ -9,22 +9,31 @@
 #include "base/WinOwners.h"
 #include "harness/Pixels.h"
 
-void RemoveFolderTree(const std::string& folder) {
-  WIN32_FIND_DATAA entry;
-  FindHandle search(FindFirstFileA((folder + "*").c_str(), &entry));
+void RemoveFolderTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
   if (search) {
     do {
-      std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + name;
+      std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = folder + name;
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveFolderTree(path + "\\");
+        RemoveFolderTree(path + L"\\");
       else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(search.get(), &entry));
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(search.get(), &entry));
     search.reset();  // before the folder goes
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+void RemoveFolderTree(const std::string& folder) { RemoveFolderTree(FromSystemCodePage(folder)); }
+
+std::wstring FromSystemCodePage(const std::string& text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], n);
+  return wide;
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -8,8 +8,13 @@
 
 constexpr char kInstallKey[] = "SOFTWARE\\Kestrix Network\\KestrixOem\\kestrix_backwnd";
 
-// Deletes a folder (with a trailing backslash) and everything under it.
+// Deletes a folder (with a trailing backslash) and everything under it,
+// whatever the names under it.
+void RemoveFolderTree(const std::wstring& folder);
 void RemoveFolderTree(const std::string& folder);
+
+// Text of the system code page (a path) as UTF-16.
+std::wstring FromSystemCodePage(const std::string& text);
 
 // A file's bytes, read while other processes may still write or delete it;
 // empty when it cannot be opened.

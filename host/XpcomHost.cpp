@@ -193,13 +193,22 @@ nsIComponentManager* XpcomHost::ComponentManager() { return static_cast<nsICompo
 
 nsresult XpcomHost::LoadComponentLibrary(const std::string& path) {
   if (library) return NS_ERROR_FAILURE;
-  library = LoadLibraryA(path.c_str());
+  return AdoptLibrary(LoadLibraryA(path.c_str()), path);
+}
+
+nsresult XpcomHost::LoadComponentLibrary(const std::wstring& path, const std::string& nativePath) {
+  if (library) return NS_ERROR_FAILURE;
+  return AdoptLibrary(LoadLibraryW(path.c_str()), nativePath);
+}
+
+nsresult XpcomHost::AdoptLibrary(HMODULE loaded, const std::string& nativePath) {
+  library = loaded;
   if (!library) return NS_ERROR_FAILURE;
   auto getModule =
       reinterpret_cast<nsGetModuleProc>(reinterpret_cast<void*>(GetProcAddress(library, "NSGetModule")));
   if (!getModule) return NS_ERROR_FAILURE;
-  libraryPath = path;
-  location = new HostFile(path, &references);
+  libraryPath = nativePath;
+  location = new HostFile(nativePath, &references);
   location->AddRef();
   ownReferences = 1;
   return getModule(ComponentManager(), location, &module);

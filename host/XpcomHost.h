@@ -57,6 +57,9 @@ public:
   // Loads the library at path and asks its NSGetModule for the module.
   // NS_ERROR_FAILURE when the library or its export cannot be had.
   nsresult LoadComponentLibrary(const std::string& path);
+  // The same by its wide path; nativePath, the location the module is given,
+  // must name the same file.
+  nsresult LoadComponentLibrary(const std::wstring& path, const std::string& nativePath);
   nsIModule* Module() const { return module; }
   // Releases the module (the library stays loaded, as in the browser).
   void ReleaseModule();
@@ -88,6 +91,7 @@ private:
   friend class Manager;
   friend class DirectoryService;
 
+  nsresult AdoptLibrary(HMODULE loaded, const std::string& nativePath);
   const FactoryLocation* FindContract(const char* contractID) const;
   const FactoryLocation* FindClass(const nsCID& cid) const;
 

@@ -1,7 +1,8 @@
 // An anchor's markup, for example:
 //   <a href="http://site/Get.zip">Get <b>it</b></a>
 // gives the link "http://site/get.zip" (as written "http://site/Get.zip")
-// and the link text "Get it".
+// and the link text "Get it"; <a href="/get?id=1&amp;f=A.zip">G &amp; H</a>
+// the link "/get?id=1&f=a.zip" (as written "/get?id=1&f=A.zip") and "G & H".
 #include "recognition/AnchorLink.h"
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "base/Ascii.h"
 #include "recognition/ByteScan.h"
+#include "recognition/CharacterReference.h"
 
 // The first "href=" in any case, without a lower-cased copy of the markup:
 // every occurrence ends in '=', so the first '=' with a case-blind "href"
@@ -33,9 +35,24 @@ static const char* FindHrefCaseBlind(const CodePage& codePage, const char* marku
   return nullptr;
 }
 
+void LowerCaseLetters(const CodePage& codePage, const char* text, size_t length, char* output) {
+  if (!codePage.doubleByte) {
+    // UTF-8 puts no ASCII byte inside a character.
+    for (size_t i = 0; i < length; ++i) output[i] = ToLowerAscii(text[i]);
+  } else {
+    for (size_t i = 0; i < length;) {
+      size_t bytes = CharacterLength(codePage, text + i, length - i);
+      output[i] = bytes == 1 ? ToLowerAscii(text[i]) : text[i];
+      if (bytes == 2) output[i + 1] = text[i + 1];
+      i += bytes;
+    }
+  }
+  output[length] = '\0';
+}
+
 // Lower-casing leaves every byte where it stood and never makes or removes a
-// double quote, so the link is found in the markup as written and only the
-// link itself is lower-cased.
+// double quote, so the link is found in the markup as written; it is then
+// decoded (its character references), and only the decoded link is lower-cased.
 HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t markupLength,
                         HeapText* asWritten) {
   if (asWritten) asWritten->reset();
@@ -51,42 +68,72 @@ HeapText FindAnchorLink(const CodePage& codePage, const char* markup, size_t mar
   const char* close = FindCharacter(codePage, markup, markupLength, start, '"');
   // No closing quote: no link, rather than the rest of the element.
   if (!close) return HeapText();
-  size_t length = size_t(close - (markup + start));
+  const char* from = markup + start;
+  size_t written = size_t(close - from);
+  size_t room = DecodedSizeLimit(written);
+  HeapText decoded(static_cast<char*>(malloc(room + 1)));
+  if (!decoded) return HeapText();
+  size_t length = 0;
+  if (!DecodeCharacterReferences(codePage, from, written, decoded.get(), room, &length)) return HeapText();
   HeapText owner(static_cast<char*>(malloc(length + 1)));
   if (!owner) return HeapText();
-  char* link = owner.get();
-  const char* from = markup + start;
-  if (!codePage.doubleByte) {
-    // UTF-8 puts no ASCII byte inside a character.
-    for (size_t i = 0; i < length; ++i) link[i] = ToLowerAscii(from[i]);
-  } else {
-    for (size_t i = 0; i < length;) {
-      size_t bytes = CharacterLength(codePage, from + i, length - i);
-      link[i] = bytes == 1 ? ToLowerAscii(from[i]) : from[i];
-      if (bytes == 2) link[i + 1] = from[i + 1];
-      i += bytes;
-    }
-  }
-  link[length] = '\0';
-  if (asWritten) {
-    HeapText written(static_cast<char*>(malloc(length + 1)));
-    if (!written) return HeapText();
-    memcpy(written.get(), from, length);
-    written.get()[length] = '\0';
-    *asWritten = std::move(written);
-  }
+  LowerCaseLetters(codePage, decoded.get(), length, owner.get());
+  if (asWritten) *asWritten = std::move(decoded);
   return owner;
 }
 
-// Copies the character at markup[*at] whole when it fits in the limit bytes
-// of output; false, with nothing copied, when it does not.
+static int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte of the escape "%XX" at text (length bytes left), or -1.
+static int EscapedByte(const char* text, size_t length) {
+  if (length < 3 || text[0] != '%') return -1;
+  int high = HexValue(text[1]);
+  int low = HexValue(text[2]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// Bytes of the escapes at text that make one UTF-8 character, as the
+// conversion writes a character the code page lacks: its lead byte's escape
+// and the continuation bytes' that follow. 0 when text begins no escape.
+static size_t EscapedCharacterLength(const char* text, size_t length) {
+  int lead = EscapedByte(text, length);
+  if (lead < 0) return 0;
+  size_t sequence = Utf8SequenceLength(uint8_t(lead));
+  size_t bytes = 3;
+  for (size_t taken = 1; taken < sequence; ++taken) {
+    int next = EscapedByte(text + bytes, length - bytes);
+    if (next < 0 || (next & 0xC0) != 0x80) break;
+    bytes += 3;
+  }
+  return bytes;
+}
+
+// Copies the unit of text at markup[*at] whole when it fits in the limit
+// bytes of output: a character reference decoded, a character's escapes, or
+// one character. False, with nothing copied, when it does not fit.
 static bool CopyCharacter(const CodePage& codePage, const char* markup, size_t markupLength, size_t* at,
                           char* output, size_t* written, size_t limit) {
-  size_t bytes = CharacterLength(codePage, markup + *at, markupLength - *at);
+  const char* from = markup + *at;
+  size_t left = markupLength - *at;
+  char decoded[kPercentEncodedLimit];
+  const char* source = decoded;
+  size_t bytes = 0;
+  size_t used = *from == '&' ? DecodeCharacterReference(codePage, from, left, decoded, &bytes) : 0;
+  if (used == 0) {
+    source = from;
+    used = *from == '%' ? EscapedCharacterLength(from, left) : 0;
+    if (used == 0) used = CharacterLength(codePage, from, left);
+    bytes = used;
+  }
   if (bytes > limit - *written) return false;
-  memcpy(output + *written, markup + *at, bytes);
+  memcpy(output + *written, source, bytes);
   *written += bytes;
-  *at += bytes;
+  *at += used;
   return true;
 }
 

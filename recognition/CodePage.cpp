@@ -69,10 +69,8 @@ size_t AnsiBufferSize(const CodePage& codePage, size_t units) {
   return units * perUnit;
 }
 
-size_t PercentEncodeUtf8(uint32_t codePoint, char* output) {
-  static const char kHex[] = "0123456789ABCDEF";
-  if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) codePoint = 0xFFFD;
-  uint8_t bytes[4];
+// codePoint's UTF-8 bytes into bytes (4); returns their count.
+static size_t Utf8Bytes(uint32_t codePoint, uint8_t* bytes) {
   size_t count;
   if (codePoint < 0x80) {
     bytes[0] = uint8_t(codePoint);
@@ -93,10 +91,33 @@ size_t PercentEncodeUtf8(uint32_t codePoint, char* output) {
     bytes[3] = uint8_t(0x80 | (codePoint & 0x3F));
     count = 4;
   }
+  return count;
+}
+
+size_t PercentEncodeUtf8(uint32_t codePoint, char* output) {
+  static const char kHex[] = "0123456789ABCDEF";
+  if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) codePoint = 0xFFFD;
+  uint8_t bytes[4];
+  size_t count = Utf8Bytes(codePoint, bytes);
   for (size_t i = 0; i < count; ++i) {
     output[3 * i] = '%';
     output[3 * i + 1] = kHex[bytes[i] >> 4];
     output[3 * i + 2] = kHex[bytes[i] & 0xF];
   }
   return 3 * count;
+}
+
+size_t EncodeInCodePage(const CodePage& codePage, uint32_t codePoint, char* output) {
+  if (codePoint < 0x80) {
+    output[0] = char(codePoint);
+    return 1;
+  }
+  if (codePage.utf8) {
+    uint8_t bytes[4];
+    size_t count = Utf8Bytes(codePoint, bytes);
+    memcpy(output, bytes, count);
+    return count;
+  }
+  size_t count = codePage.encode ? codePage.encode(codePoint, output) : 0;
+  return count ? count : PercentEncodeUtf8(codePoint, output);
 }

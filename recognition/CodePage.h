@@ -14,11 +14,16 @@
 
 constexpr uint32_t kUtf8CodePage = 65001;
 
+// encode, when the platform gives one, writes a character (not ASCII) in the
+// code page's own bytes, at most kPercentEncodedLimit of them, and returns
+// their count; 0 when the code page lacks it. Without one, UTF-8 writes its
+// own bytes and every other code page is taken to lack every such character.
 struct CodePage {
   uint32_t number;
   bool utf8;
   bool doubleByte;
   bool leadByte[256];
+  size_t (*encode)(uint32_t codePoint, char* output);
 };
 
 // number as the platform names it (1252, 932, 65001). leadByteRanges: pairs of
@@ -74,3 +79,9 @@ constexpr size_t kPercentEncodedLimit = 12;
 // Writes up to kPercentEncodedLimit bytes into output, no terminator; returns
 // the count.
 size_t PercentEncodeUtf8(uint32_t codePoint, char* output);
+
+// codePoint (no surrogate, at most U+10FFFF) as the component converts text
+// from the browser: ASCII as it is, else the code page's bytes, else its
+// UTF-8 bytes percent-encoded. Writes up to kPercentEncodedLimit bytes, no
+// terminator; returns the count.
+size_t EncodeInCodePage(const CodePage& codePage, uint32_t codePoint, char* output);

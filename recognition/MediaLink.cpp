@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "recognition/ByteScan.h"
+#include "recognition/CharacterReference.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ static bool FindMediaExtension(const char* markup, size_t markupLength, size_t* 
 static bool IsReferenceStart(char c) { return c == '"' || c == '=' || c == ' '; }
 static bool IsReferenceEnd(char c) { return c == '"' || c == ' ' || c == '>'; }
 
-bool ExtractMediaLink(const char* pageUrl, const char* markup, size_t markupLength, char* output) {
+bool ExtractMediaLink(const CodePage& codePage, const char* pageUrl, const char* markup, size_t markupLength,
+                      char* output) {
   if (!pageUrl || !markup || !output) return false;
   if (markupLength < kShortestMarkup) return false;
   size_t dot = 0;
@@ -88,8 +90,8 @@ bool ExtractMediaLink(const char* pageUrl, const char* markup, size_t markupLeng
   // the reference limit would make it too long anyway: look no further. The
   // first character of the markup is never a delimiter.
   size_t lowest = 1;
-  if (dot + extensionLength > kMediaReferenceLimit + lowest)
-    lowest = dot + extensionLength - kMediaReferenceLimit - 1;
+  if (dot + extensionLength > kWrittenReferenceLimit + lowest)
+    lowest = dot + extensionLength - kWrittenReferenceLimit - 1;
   size_t start = 0;
   for (size_t i = dot; i > lowest && start == 0;) {
     --i;
@@ -97,16 +99,16 @@ bool ExtractMediaLink(const char* pageUrl, const char* markup, size_t markupLeng
   }
   if (start == 0) return false;
 
-  size_t stop = start + kMediaReferenceLimit + 1;
+  size_t stop = start + kWrittenReferenceLimit + 1;
   if (stop > markupLength) stop = markupLength;
   size_t end = dot + extensionLength;
   while (end < stop && !IsReferenceEnd(markup[end])) ++end;
   size_t length = end - start;
-  if (length > kMediaReferenceLimit) return false;
+  if (length > kWrittenReferenceLimit) return false;
 
   char reference[kMediaReferenceLimit + 1];
-  memcpy(reference, markup + start, length);
-  reference[length] = '\0';
+  if (!DecodeCharacterReferences(codePage, markup + start, length, reference, kMediaReferenceLimit, nullptr))
+    return false;
   return ResolveUrl(pageUrl, reference, output);
 }
 

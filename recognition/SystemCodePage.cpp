@@ -6,10 +6,31 @@
 #include <cstdint>
 #include <cstring>
 
+// One character in the system code page's bytes, no best-fit stand-in; 0
+// when the code page lacks it. UTF-8 never comes here (EncodeInCodePage).
+static size_t EncodeSystemCharacter(uint32_t codePoint, char* output) {
+  wchar_t units[2];
+  int length = 1;
+  if (codePoint >= 0x10000) {
+    units[0] = wchar_t(0xD800 + ((codePoint - 0x10000) >> 10));
+    units[1] = wchar_t(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    length = 2;
+  } else {
+    units[0] = wchar_t(codePoint);
+  }
+  BOOL lacking = FALSE;
+  int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units, length, output,
+                                  int(kPercentEncodedLimit), nullptr, &lacking);
+  return count <= 0 || lacking ? 0 : size_t(count);
+}
+
 CodePage SystemCodePage() {
   CPINFOEXA info;
-  if (!GetCPInfoExA(CP_ACP, 0, &info)) return DescribeCodePage(GetACP(), nullptr, 0);
-  return DescribeCodePage(info.CodePage, info.LeadByte, sizeof info.LeadByte);
+  CodePage codePage = GetCPInfoExA(CP_ACP, 0, &info)
+                          ? DescribeCodePage(info.CodePage, info.LeadByte, sizeof info.LeadByte)
+                          : DescribeCodePage(GetACP(), nullptr, 0);
+  if (!codePage.utf8) codePage.encode = EncodeSystemCharacter;
+  return codePage;
 }
 
 static bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -34,10 +55,8 @@ static int ConvertEncodingLacking(const wchar_t* text, int length, char* destina
         codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
         units = 2;
       }
-      BOOL lacking = FALSE;
-      count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text + i, units, bytes, sizeof bytes, nullptr,
-                                  &lacking);
-      if (count <= 0 || lacking) count = int(PercentEncodeUtf8(codePoint, bytes));
+      count = int(EncodeSystemCharacter(codePoint, bytes));
+      if (count == 0) count = int(PercentEncodeUtf8(codePoint, bytes));
     }
     if (count > room - written) return 0;
     memcpy(destination + written, bytes, size_t(count));

@@ -94,6 +94,34 @@ const char* OutcomeName(RuleOutcome outcome) {
   }
 }
 
+// Why the task list reader would not read the pending task list back.
+std::string RefusalReason(const Explanation& explanation) {
+  const PendingListFault& refusal = explanation.refusal;
+  const char* name = "the page URL";
+  std::string text = explanation.page;
+  size_t limit = kReferringPageLimit;
+  if (refusal.field == PendingField::kLink) {
+    name = explanation.admitted ? "the link" : "the media URL";
+    text = explanation.admitted ? explanation.link : explanation.mediaUrl;
+    limit = kUrlLimit;
+  } else if (refusal.field == PendingField::kComment) {
+    name = "the link text";
+    text = explanation.linkText;
+    limit = kCommentLimit;
+  }
+  switch (refusal.fault) {
+    case FieldFault::kOverLimit:
+      return std::string(name) + " is " + std::to_string(text.size()) + " bytes, more than the " +
+             std::to_string(limit) + " the download manager reads of it";
+    case FieldFault::kHoldsNul:
+      return std::string(name) + " holds a NUL byte";
+    case FieldFault::kHoldsSeparator:
+      return std::string(name) + " holds the field separator \"#@$@#\"";
+    default:
+      return std::string(name) + " ends in \"#@$@\", which runs into the field separator";
+  }
+}
+
 }  // namespace
 
 void PrintLint(FILE* out, const char* file, const std::vector<SiteRuleFinding>& findings) {
@@ -129,10 +157,10 @@ void PrintExplanation(FILE* out, const char* file, const Explanation& explanatio
   } else if (explanation.fromMarkup) {
     fprintf(out, "markup: an anchor with link %s (lower-cased for the rules)\n", Quoted(explanation.link).c_str());
   } else {
-    fprintf(out, "link %s\n", Quoted(explanation.link).c_str());
-    bool capital = false;
-    for (char c : explanation.link) capital = capital || (c >= 'A' && c <= 'Z');
-    if (capital) fprintf(out, "note: the component's rules judge links lower-cased; this one is judged as given\n");
+    fprintf(out, "link %s\n", Quoted(explanation.writtenLink).c_str());
+    if (explanation.link != explanation.writtenLink)
+      fprintf(out, "note: the rules judge it lower-cased, as the component does: %s\n",
+              Quoted(explanation.link).c_str());
   }
   for (const RuleVerdict& rule : explanation.rules) {
     fprintf(out, "%s:%lu: [%s] ", file, (unsigned long)rule.line, rule.name.c_str());
@@ -143,11 +171,17 @@ void PrintExplanation(FILE* out, const char* file, const Explanation& explanatio
     else
       fprintf(out, "fails %s: %s\n", kMatchListFields[rule.condition].name, Reason(rule).c_str());
   }
+  if (explanation.refused && explanation.admitted) {
+    fprintf(out, "admitted by [%s], but not offered: %s, so the component takes its bar away\n",
+            explanation.rules[explanation.rule].name.c_str(), RefusalReason(explanation).c_str());
+    return;
+  }
   if (explanation.refused) {
-    fprintf(out,
-            "admitted by [%s], but not offered: the pending task list would be longer than %lu bytes, "
-            "so the component takes its bar away\n",
-            explanation.rules[explanation.rule].name.c_str(), (unsigned long)(kPendingTaskListSize - 1));
+    if (explanation.anchor)
+      fprintf(out, "not admitted: %s\n",
+              explanation.rules.empty() ? "the file holds no rule" : "no rule matches");
+    fprintf(out, "media path: %s is not offered: %s, so the component takes its bar away\n",
+            Quoted(explanation.mediaUrl).c_str(), RefusalReason(explanation).c_str());
     return;
   }
   if (explanation.admitted) {
@@ -176,7 +210,11 @@ void PrintExplanationJson(FILE* out, const char* file, const Explanation& explan
     fprintf(out, "\"markup\": %s, ", explanation.ignored ? "\"ignored\"" : "\"read\"");
   else if (explanation.ignored)
     fprintf(out, "\"ignored\": true, ");
-  fprintf(out, "\"link\": %s,\n \"rules\": [", explanation.anchor ? Json(explanation.link).c_str() : "null");
+  const std::string& link = explanation.fromMarkup ? explanation.link : explanation.writtenLink;
+  fprintf(out, "\"link\": %s,", explanation.anchor ? Json(link).c_str() : "null");
+  if (!explanation.fromMarkup && explanation.link != explanation.writtenLink)
+    fprintf(out, " \"judgedAs\": %s,", Json(explanation.link).c_str());
+  fprintf(out, "\n \"rules\": [");
   for (size_t i = 0; i < explanation.rules.size(); ++i) {
     const RuleVerdict& rule = explanation.rules[i];
     fprintf(out, "%s\n  {\"name\": %s, \"line\": %lu, \"result\": \"%s\"", i ? "," : "",
@@ -190,8 +228,9 @@ void PrintExplanationJson(FILE* out, const char* file, const Explanation& explan
   fprintf(out, "%s],\n \"admitted\": %s", explanation.rules.empty() ? "" : "\n",
           explanation.admitted && !explanation.refused ? "true" : "false");
   if (explanation.refused) {
-    fprintf(out, ", \"rule\": %s, \"refused\": \"pending task list too long\"",
-            Json(explanation.rules[explanation.rule].name).c_str());
+    if (explanation.admitted) fprintf(out, ", \"rule\": %s", Json(explanation.rules[explanation.rule].name).c_str());
+    if (!explanation.admitted) fprintf(out, ", \"media\": %s", Json(explanation.mediaUrl).c_str());
+    fprintf(out, ", \"refused\": %s", Json(RefusalReason(explanation)).c_str());
   } else if (explanation.admitted) {
     fprintf(out, ", \"rule\": %s, \"showPosition\": %s, \"offsets\": [%d, %d]",
             Json(explanation.rules[explanation.rule].name).c_str(), Json(explanation.showPosition).c_str(),

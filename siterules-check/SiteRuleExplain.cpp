@@ -4,6 +4,7 @@
 
 #include "elementcheck/ElementCheck.h"
 #include "handoff/TaskList.h"
+#include "recognition/AnchorLink.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
@@ -80,6 +81,7 @@ void TakeDecision(const ElementDecision& decision, const char* pendingTaskList, 
   explanation->anchor = explanation->anchor || decision.anchor;
   explanation->admitted = decision.admitted;
   explanation->refused = decision.action == ElementAction::kDismiss;
+  explanation->refusal = decision.refusal;
   if (decision.admitted) {
     explanation->x = decision.x;
     explanation->y = decision.y;
@@ -111,11 +113,15 @@ bool ExplainSiteRules(const CodePage& codePage, const char* path, const char* pa
                   &anchorLink);
   } else {
     explanation->anchor = link != nullptr;
-    explanation->link = link ? link : "";
+    explanation->writtenLink = link ? link : "";
+    std::vector<char> lowered(explanation->writtenLink.size() + 1);
+    LowerCaseLetters(codePage, explanation->writtenLink.c_str(), explanation->writtenLink.size(), lowered.data());
+    explanation->link = lowered.data();
     decision = {};
     decision.ignored = !PageUrlFits(explanation->page.c_str());
     if (!decision.ignored && explanation->anchor)
-      DecideAnchorLink(codePage, explanation->page.c_str(), link, link, "", 0, pendingTaskList, &decision);
+      DecideAnchorLink(codePage, explanation->page.c_str(), explanation->link.c_str(), link, "", 0,
+                       pendingTaskList, &decision);
   }
   TakeDecision(decision, pendingTaskList, explanation);
   if (explanation->anchor && !explanation->ignored) {

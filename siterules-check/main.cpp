@@ -81,19 +81,9 @@ int CannotRead(const char* file) {
   return kError;
 }
 
-int Lint(const Arguments& arguments) {
-  std::vector<SiteRuleFinding> findings;
-  if (!LintSiteRulesFile(arguments.file, &findings)) return CannotRead(arguments.file);
-  if (arguments.json)
-    PrintLintJson(stdout, arguments.file, findings);
-  else
-    PrintLint(stdout, arguments.file, findings);
-  return findings.empty() ? kClean : kFound;
-}
-
-// Markup as the component would see it: in the system code page on Windows;
-// elsewhere command lines are UTF-8.
-CodePage MarkupCodePage() {
+// Markup and rules as the component would see them: in the system code page
+// on Windows; elsewhere command lines are UTF-8.
+CodePage SystemTextCodePage() {
 #ifdef _WIN32
   return SystemCodePage();
 #else
@@ -101,9 +91,19 @@ CodePage MarkupCodePage() {
 #endif
 }
 
+int Lint(const Arguments& arguments) {
+  std::vector<SiteRuleFinding> findings;
+  if (!LintSiteRulesFile(SystemTextCodePage(), arguments.file, &findings)) return CannotRead(arguments.file);
+  if (arguments.json)
+    PrintLintJson(stdout, arguments.file, findings);
+  else
+    PrintLint(stdout, arguments.file, findings);
+  return findings.empty() ? kClean : kFound;
+}
+
 int Explain(const Arguments& arguments) {
   Explanation explanation;
-  if (!ExplainSiteRules(MarkupCodePage(), arguments.file, arguments.page, arguments.link, arguments.markup,
+  if (!ExplainSiteRules(SystemTextCodePage(), arguments.file, arguments.page, arguments.link, arguments.markup,
                         &explanation))
     return CannotRead(arguments.file);
   if (arguments.json)

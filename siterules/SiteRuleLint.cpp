@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "recognition/CodePage.h"
 #include "siterules/ShowPosition.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
@@ -34,7 +35,23 @@ bool IsNameCharacter(char c) {
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 char FoldAscii(char c) { return IsCapital(c) ? char(c - 'A' + 'a') : c; }
 
-bool HasCapital(const char* text, size_t size) { return std::any_of(text, text + size, IsCapital); }
+// A capital letter where a character begins, reading text from from on.
+bool CapitalFrom(const CodePage& codePage, const char* text, size_t size, size_t from) {
+  for (size_t i = from; i < size; i += CharacterLength(codePage, text + i, size - i))
+    if (IsCapital(text[i])) return true;
+  return false;
+}
+
+// Whether an entry can never occur in a link as the component lower-cases it
+// (its single-byte letters only). Under a double-byte code page a link's
+// capital survives as a trail byte, and the entry may begin on one (every
+// such code page takes bytes from 0x40 on as trail bytes): it never occurs
+// when it holds a capital that begins a character read either way.
+bool NeverInLink(const CodePage& codePage, const char* text, size_t size) {
+  if (!CapitalFrom(codePage, text, size, 0)) return false;
+  if (!codePage.doubleByte || size == 0 || uint8_t(text[0]) < 0x40) return true;
+  return CapitalFrom(codePage, text, size, 1);
+}
 
 // A text as messages quote it: in double quotes, shortened past kQuotedLimit.
 class Quoted {
@@ -145,25 +162,25 @@ bool AllBlank(const std::string& text, size_t from = 0) {
 
 bool OnlyLineEnd(const std::string& text) { return strspn(text.c_str(), "\r\n") == text.size(); }
 
-bool AnyCapital(const MatchList& list) {
+bool AnyNeverInLink(const CodePage& codePage, const MatchList& list) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next)
-    if (HasCapital(entry->text, entry->length)) return true;
+    if (NeverInLink(codePage, entry->text, entry->length)) return true;
   return false;
 }
 
-bool AllCapital(const MatchList& list) {
+bool AllNeverInLink(const CodePage& codePage, const MatchList& list) {
   for (const MatchEntry* entry = list.first; entry; entry = entry->next)
-    if (!HasCapital(entry->text, entry->length)) return false;
+    if (!NeverInLink(codePage, entry->text, entry->length)) return false;
   return true;
 }
 
 // A rule whose eight conditions hold for every page URL and every (lower-case) link URL.
-bool HoldsForEverything(const SiteRule& rule) {
+bool HoldsForEverything(const CodePage& codePage, const SiteRule& rule) {
   for (size_t condition = 0; condition < kMatchListCount; ++condition) {
     const MatchList& list = rule.*kMatchListFields[condition].list;
     if (!list.first) continue;
-    if (condition == kLinkExcludeOne && AllCapital(list)) continue;  // none can occur
-    if (condition == kLinkExcludeAll && AnyCapital(list)) continue;  // not all can occur
+    if (condition == kLinkExcludeOne && AllNeverInLink(codePage, list)) continue;  // none can occur
+    if (condition == kLinkExcludeAll && AnyNeverInLink(codePage, list)) continue;  // not all can occur
     return false;
   }
   return true;
@@ -216,7 +233,8 @@ struct RuleSeen {
 
 class Linter : public SiteRuleFileObserver {
 public:
-  explicit Linter(std::vector<SiteRuleFinding>* findings) : findings(findings) {}
+  Linter(const CodePage& codePage, std::vector<SiteRuleFinding>* findings)
+      : codePage(codePage), findings(findings) {}
 
   void OnLine(const SiteRuleLine& line) override {
     Analyse();
@@ -260,7 +278,7 @@ public:
                      Decimal(first->line), " comes first and matches every page and every link"}));
         continue;
       }
-      if (HoldsForEverything(*rule)) first = &seen;
+      if (HoldsForEverything(codePage, *rule)) first = &seen;
     }
   }
 
@@ -452,7 +470,7 @@ private:
         if (!p.kept && p.length == 1)
           Pending(kLintShortEntry, Message({"one-character entry ", entry,
                                             " is dropped: an entry needs two or more characters"}));
-        if (p.kept && key >= kLinkIncludeOne && HasCapital(text.c_str() + p.column, p.length))
+        if (p.kept && key >= kLinkIncludeOne && NeverInLink(codePage, text.c_str() + p.column, p.length))
           Pending(kLintCapitalLetters, Message({"entry ", entry,
                                                 " has capital letters and never occurs in a link, which is "
                                                 "always lower-cased, ",
@@ -524,6 +542,7 @@ private:
                        Quoted(std::string_view(stored).substr(end)), " after it is ignored"}));
   }
 
+  const CodePage& codePage;
   std::vector<SiteRuleFinding>* findings;
   Piece piece;
   std::vector<RuleSeen> rules;
@@ -565,9 +584,10 @@ private:
 
 // Reads as set, leaving its rules loaded.
 template <typename Load>
-bool Lint(Load load, uint32_t set, SiteRuleFileObserver* observer, std::vector<SiteRuleFinding>* findings) {
+bool Lint(const CodePage& codePage, Load load, uint32_t set, SiteRuleFileObserver* observer,
+          std::vector<SiteRuleFinding>* findings) {
   std::vector<SiteRuleFinding> found;
-  Linter linter(&found);
+  Linter linter(codePage, &found);
   BothObservers both(observer, &linter);
   SiteRuleFileObserver* told = observer ? static_cast<SiteRuleFileObserver*>(&both) : &linter;
   if (!load(set, told)) return false;
@@ -587,26 +607,27 @@ bool Lint(Load load, uint32_t set, SiteRuleFileObserver* observer, std::vector<S
 
 }  // namespace
 
-bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings) {
+bool LintSiteRulesFile(const CodePage& codePage, const char* path, std::vector<SiteRuleFinding>* findings) {
   uint32_t set = NewSiteRuleSet();
   bool read = Lint(
-      [path](uint32_t set, SiteRuleFileObserver* observer) { return LoadSiteRulesFile(path, set, observer); },
+      codePage, [path](uint32_t set, SiteRuleFileObserver* observer) { return LoadSiteRulesFile(path, set, observer); },
       set, nullptr, findings);
   ClearSiteRules(set);
   return read;
 }
 
-bool LintSiteRulesText(const char* text, size_t size, std::vector<SiteRuleFinding>* findings) {
+bool LintSiteRulesText(const CodePage& codePage, const char* text, size_t size,
+                       std::vector<SiteRuleFinding>* findings) {
   uint32_t set = NewSiteRuleSet();
-  bool read = LintSiteRulesText(text, size, set, nullptr, findings);
+  bool read = LintSiteRulesText(codePage, text, size, set, nullptr, findings);
   ClearSiteRules(set);
   return read;
 }
 
-bool LintSiteRulesText(const char* text, size_t size, uint32_t set, SiteRuleFileObserver* observer,
-                       std::vector<SiteRuleFinding>* findings) {
+bool LintSiteRulesText(const CodePage& codePage, const char* text, size_t size, uint32_t set,
+                       SiteRuleFileObserver* observer, std::vector<SiteRuleFinding>* findings) {
   return Lint(
-      [text, size](uint32_t set, SiteRuleFileObserver* observer) {
+      codePage, [text, size](uint32_t set, SiteRuleFileObserver* observer) {
         return LoadSiteRulesText(text, size, set, observer);
       },
       set, observer, findings);

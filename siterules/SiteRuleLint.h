@@ -9,6 +9,7 @@
 #include <vector>
 
 class SiteRuleFileObserver;
+struct CodePage;
 
 struct SiteRuleFinding {
   size_t line;       // of the file, from 1
@@ -36,11 +37,14 @@ inline constexpr char kLintNoSection[] = "no-section";
 
 // Reads the file at path with LoadSiteRulesFile, as a set of its own that is
 // cleared again before returning, and appends its findings in line order.
-// False, with nothing appended, when the file cannot be opened or read.
-bool LintSiteRulesFile(const char* path, std::vector<SiteRuleFinding>* findings);
+// Link entries are judged against links lower-cased as the component does
+// in codePage, the system code page. False, with nothing appended, when the
+// file cannot be opened or read.
+bool LintSiteRulesFile(const CodePage& codePage, const char* path, std::vector<SiteRuleFinding>* findings);
 // The same over size bytes of rules text in memory (LoadSiteRulesText).
-bool LintSiteRulesText(const char* text, size_t size, std::vector<SiteRuleFinding>* findings);
+bool LintSiteRulesText(const CodePage& codePage, const char* text, size_t size,
+                       std::vector<SiteRuleFinding>* findings);
 // The same, reading as set, whose rules stay loaded for the caller to clear,
 // and telling observer (may be null) too about the reading the findings come from.
-bool LintSiteRulesText(const char* text, size_t size, uint32_t set, SiteRuleFileObserver* observer,
-                       std::vector<SiteRuleFinding>* findings);
+bool LintSiteRulesText(const CodePage& codePage, const char* text, size_t size, uint32_t set,
+                       SiteRuleFileObserver* observer, std::vector<SiteRuleFinding>* findings);

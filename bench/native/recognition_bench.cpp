@@ -45,6 +45,9 @@ std::string MakeMarkup(Kind kind, size_t size) {
 void Anchor(benchmark::State& state) {
   std::string markup = MakeMarkup(Kind(state.range(0)), size_t(state.range(1)));
   const CodePage codePage = SingleByteCodePage();
+  // The path the case claims: a link for the anchor only.
+  if (bool(FindAnchorLink(codePage, markup.c_str(), markup.size())) != (state.range(0) == kAnchor))
+    state.SkipWithError("the markup does not take its path");
   for (auto _ : state) {
     HeapText link = FindAnchorLink(codePage, markup.c_str(), markup.size());
     benchmark::DoNotOptimize(link.get());
@@ -57,9 +60,13 @@ void Anchor(benchmark::State& state) {
 
 void Media(benchmark::State& state) {
   std::string markup = MakeMarkup(Kind(state.range(0)), size_t(state.range(1)));
+  const CodePage codePage = SingleByteCodePage();
+  char found[2048];
+  if (ExtractMediaLink(codePage, kPage, markup.c_str(), markup.size(), found) != (state.range(0) == kMedia))
+    state.SkipWithError("the markup does not take its path");
   for (auto _ : state) {
     char url[2048];
-    bool found = ExtractMediaLink(kPage, markup.c_str(), markup.size(), url);
+    bool found = ExtractMediaLink(codePage, kPage, markup.c_str(), markup.size(), url);
     benchmark::DoNotOptimize(found);
     benchmark::DoNotOptimize(url);
   }

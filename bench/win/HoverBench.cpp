@@ -19,16 +19,14 @@
 
 #include "bench/win/SampleMarkup.h"
 #include "bench/win/Sampling.h"
+#include "elementcheck/ElementCheck.h"
 #include "harness/HostFixtures.h"
 #include "harness/InstallTree.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
-#include "recognition/AnchorLink.h"
-#include "recognition/MediaLink.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
-#include "siterules/SiteRuleMatch.h"
 
 namespace {
 
@@ -106,27 +104,27 @@ void PrintRow(const Row& row) {
   fflush(stdout);
 }
 
-// The path each case claims to take, checked with the core's own functions
-// on the same text and rules, so that the table never times the wrong path.
+// The path each case claims to take, checked with the element check's own
+// decision on the same text and rules, so that the table never times the
+// wrong path.
 bool TakesItsPath(MarkupKind kind, const std::string& markup, const std::string& rulesPath) {
   ClearSiteRules(0);
   if (!LoadSiteRulesFile(rulesPath.c_str(), NewSiteRuleSet())) return false;
-  HeapText link = FindAnchorLink(SystemCodePage(), markup.c_str(), markup.size());
-  int32_t x = 5, y = 5;
-  bool admitted = link && LookupShowPosition(kPage, link.get(), &x, &y);
-  link.reset();
-  char media[2048];
-  bool isMedia = ExtractMediaLink(kPage, markup.c_str(), markup.size(), media);
+  char pendingTaskList[kPendingTaskListSize];
+  ElementDecision decision;
+  DecideElement(SystemCodePage(), kPage, markup.c_str(), markup.size(), pendingTaskList, &decision);
   ClearSiteRules(0);
+  bool armed = decision.action == ElementAction::kArm;
   switch (kind) {
     case kAdmitted:
-      return admitted && x == 12 && y == -3;
+      return decision.admitted && armed && decision.x == 12 && decision.y == -3;
     case kTurnedDown:
-      return link && !admitted && !isMedia;
+      return decision.anchor && !decision.admitted && !decision.media;
     case kMedia:
-      return !link && isMedia && strcmp(media, "http://www.site.example/clips/movie.swf?autoplay=1") == 0;
+      return !decision.anchor && decision.media && armed &&
+             strcmp(decision.mediaUrl, "http://www.site.example/clips/movie.swf?autoplay=1") == 0;
     case kPlain:
-      return !link && !isMedia;
+      return !decision.anchor && !decision.media;
   }
   return false;
 }
@@ -160,7 +158,8 @@ private:
   ScriptedKestrixComponent* component = nullptr;
 };
 
-bool RunCase(XpcomHost& host, Row& row) {
+// timed false: the path check alone.
+bool RunCase(XpcomHost& host, Row& row, bool timed) {
   ComponentUnderTest component(host, row.sections, row.shape);
   if (!component.get()) {
     fprintf(stderr, "hover_bench: no component for %s\n", row.name.c_str());
@@ -171,6 +170,7 @@ bool RunCase(XpcomHost& host, Row& row) {
     fprintf(stderr, "hover_bench: %s does not take its path\n", row.name.c_str());
     return false;
   }
+  if (!timed) return true;
   HostString page(Wide(kPage));
   MeasureCheckElement(component.get(), page, Wide(markup), &row.time, &row.baseline);
   component.get()->HideFloatBar();
@@ -309,7 +309,9 @@ void PrintTargets(const std::vector<Row>& rows) {
 
 }  // namespace
 
-int main() {
+// --paths: only that every case takes the path it claims, no timing (tools/test).
+int main(int argc, char** argv) {
+  const bool timed = !(argc > 1 && strcmp(argv[1], "--paths") == 0);
   setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 
   ComApartment apartment;
@@ -319,14 +321,14 @@ int main() {
     return 1;
   }
   XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
-  if (host.LoadComponentLibrary(ProgramFolder() + "KestrixComponent.dll") != NS_OK ||
+  if (host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll")) != NS_OK ||
       host.RegisterSelf() != NS_OK) {
     fprintf(stderr, "hover_bench: KestrixComponent.dll did not load or register\n");
     return 1;
   }
 
   // First, while the process is small: the peak working set is for life.
-  if (!RunAddTasks(host, agent)) return 1;
+  if (timed && !RunAddTasks(host, agent)) return 1;
 
   std::vector<Row> rows;
   for (Shape shape : {kPerSite, kEveryPage})
@@ -343,12 +345,19 @@ int main() {
       rows.push_back({name, kind, bytes, 50, kEveryPage, {}, {}});
     }
 
+  if (!timed) {
+    for (Row& row : rows)
+      if (!RunCase(host, row, false)) return 1;
+    printf("hover_bench: each of the %zu cases takes its path\n", rows.size());
+    host.ReleaseModule();
+    return 0;
+  }
   printf("\nCheckElement through KestrixComponent.dll; baseline: WideCharToMultiByte + one memchr pass\n");
   printf("Per call; MB/s and baseline at the median; x: to the baseline, bests and medians\n");
   printf("%-54s %11s %11s %10s %11s %7s %7s\n", "case", "best", "median", "MB/s", "baseline", "x best",
          "x med");
   for (Row& row : rows) {
-    if (!RunCase(host, row)) return 1;
+    if (!RunCase(host, row, true)) return 1;
     PrintRow(row);
   }
   PrintTargets(rows);

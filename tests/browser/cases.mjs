@@ -91,6 +91,14 @@ export function RealBrowserCases(name) {
       comment: "Setup 2.0",
     },
     {
+      // outerHTML writes the query's "&" as "&amp;": the component decodes it.
+      name: "a link whose query and text hold \"&\"",
+      path: kPage,
+      spot: "query",
+      url: (s) => s.Url("/files/Setup.exe?build=2&lang=en"),
+      comment: "Setup & Help",
+    },
+    {
       name: "a link inside an iframe",
       path: kFrame,
       spot: "mirror",
@@ -135,19 +143,28 @@ export function RealBrowserCases(name) {
     assert.deepEqual(HandOffSince(mark), []);
   });
 
-  test("a media element gives the bar at +5,+5 with its resolved URL", async () => {
-    await RestOnPlainText();
-    const pointer = h.Centre(Spot(kPage, "movie"));
-    await h.MoveTo(pointer);
-    const shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
-    assert.ok(shown, "no bar for the movie");
-    assert.deepEqual({ x: shown.x, y: shown.y }, Plus(pointer, kMediaOffset));
-    const handOff = await ClickBarAndReadHandOff(shown);
-    assert.deepEqual(
-      handOff.map((e) => (e.name === "QueueTask" ? [e.name, e.url, e.comment, e.page] : [e.name, e.commit])),
-      [["QueueTask", site.Url("/downloads/media/intro.wmv"), "", site.Url(kPage)], ["CommitBatch", "0"]],
-    );
-  });
+  const media = [
+    { name: "a media element gives the bar at +5,+5 with its resolved URL", spot: "movie", url: "/downloads/media/intro.wmv" },
+    // outerHTML writes the src's "&" as "&amp;": the component decodes it.
+    { name: "a media element whose src holds \"&\" hands over the URL with \"&\"", spot: "trailer",
+      url: "/downloads/media/trailer.wmv?from=5&to=9" },
+  ];
+
+  for (const row of media) {
+    test(row.name, async () => {
+      await RestOnPlainText();
+      const pointer = h.Centre(Spot(kPage, row.spot));
+      await h.MoveTo(pointer);
+      const shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
+      assert.ok(shown, "no bar for the " + row.spot);
+      assert.deepEqual({ x: shown.x, y: shown.y }, Plus(pointer, kMediaOffset));
+      const handOff = await ClickBarAndReadHandOff(shown);
+      assert.deepEqual(
+        handOff.map((e) => (e.name === "QueueTask" ? [e.name, e.url, e.comment, e.page] : [e.name, e.commit])),
+        [["QueueTask", site.Url(row.url), "", site.Url(kPage)], ["CommitBatch", "0"]],
+      );
+    });
+  }
 
   test("a key press takes the bar away, and the typed text reaches the page's field", async () => {
     await h.MoveTo(h.Centre(Spot(kPage, "field")));
@@ -182,6 +199,7 @@ export function RealBrowserCases(name) {
         ["QueueTask", site.Url("/files/Setup.exe"), "Setup 2.0", site.Url(kPage)],
         ["QueueTask", "http://ads.example.net/banner/buy.html", "Buy now", site.Url(kPage)],
         ["QueueTask", site.Url("/files/All-in-one.zip"), "All-in-one.zip", site.Url(kPage)],
+        ["QueueTask", site.Url("/files/Setup.exe?build=2&lang=en"), "Setup & Help", site.Url(kPage)],
         ["CommitBatch", "0"],
       ],
     );

@@ -170,6 +170,10 @@ TEST(AnswerFrame, GoodMessagesReachTheTarget) {
        R"({"op":"check","id":1,"page":"http://a/","markup":"<a href=\"x\">x</a>"})",
        R"({"id":1,"ok":true})",
        {"check http://a/ <a href=\"x\">x</a>"}},
+      {"check, the longest page",
+       R"({"op":"check","id":1,"page":")" + std::string(1023, 'p') + R"(","markup":"m"})",
+       R"({"id":1,"ok":true})",
+       {"check " + std::string(1023, 'p') + " m"}},
       {"hide", R"({"op":"hide","id":2})", R"({"id":2,"ok":true})", {"hide"}},
       {"no id", R"({"op":"hide"})", R"({"id":null,"ok":true})", {"hide"}},
       {"largest id",
@@ -404,6 +408,33 @@ TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
        R"({"id":1,"op":"addTasks","page":")" + std::string(1024, 'p') + R"(","links":[],"commit":true})",
        error("1", "page is over 1023 bytes in the system code page"),
        {}},
+  });
+}
+
+// A check's page is the referring page of what a click hands over: one that
+// a task list cannot carry is refused, and the bar offered before goes.
+TEST(AnswerFrame, ACheckWhosePageAListCannotCarryOffersNothingAndTakesTheBarAway) {
+  auto error = [](const char* id, const char* text) {
+    return std::string(R"({"id":)") + id + R"(,"ok":false,"error":")" + text + R"("})";
+  };
+  RunExchanges({
+      {"a check's page holding fields of its own",
+       R"({"id":1,"op":"check","page":"http://www.site.example/downloads.html#@$@#1#@$@#)"
+       R"(http://evil.example/payload.exe#@$@#A file","markup":"<a href=\"http://files.example/a.zip\">a</a>"})",
+       error("1", R"(page holds \"#@$@#\")"),
+       {"hide"}},
+      {"a check's page ending like the separator",
+       R"({"id":1,"op":"check","page":"http://a/#@$@","markup":"m"})",
+       error("1", R"(page ends in \"#@$@\")"),
+       {"hide"}},
+      {"a check's page too long",
+       R"({"id":1,"op":"check","page":")" + std::string(1024, 'p') + R"(","markup":"m"})",
+       error("1", "page is over 1023 bytes in the system code page"),
+       {"hide"}},
+      {"a check's page that cannot be converted",
+       R"({"id":1,"op":"check","page":"http://a/\ue000","markup":"m"})",
+       error("1", "page cannot be converted"),
+       {"hide"}},
   });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "recognition/AnchorLink.h"
 #include "recognition/ByteScan.h"
 #include "recognition/CodePage.h"
@@ -102,7 +103,7 @@ TEST(ExtractLinkText, JoinsTheTextOutsideTagsUpToTheLimit) {
       {"<A HREF=\"X\">MiXeD Case</A>", 99, "MiXeD Case"},
       {"pre<a>in</a>post", 99, "preinpost"},
       {"<a>x</a> after the end", 99, "x after the end"},
-      {"<a> &amp;\r\n two  spaces </a>", 99, " &amp;\r\n two  spaces "},
+      {"<a> &amp;\r\n two  spaces </a>", 99, " &\r\n two  spaces "},
       {"<a>a>b</a>", 99, "ab"},    // a single '>' is dropped
       {"<a>a>>b</a>", 99, "a>b"},  // of two, the second is kept
       {"<a>>x</a>", 99, ">x"},
@@ -122,6 +123,91 @@ TEST(ExtractLinkText, JoinsTheTextOutsideTagsUpToTheLimit) {
     SCOPED_TRACE(testing::Message() << row.markup << " limit " << row.limit);
     EXPECT_EQ(LinkText(row.markup, row.limit), row.text);
   }
+}
+
+// Character references as a browser's serialisation writes them, and as a
+// page may: decoded once, in the code page; anything else stays as written.
+TEST(CharacterReferences, AreDecodedInTheLinkAndItsText) {
+  const CodePage utf8 = Utf8CodePage();
+  struct Row {
+    const char* written;  // in the href value and in the text
+    const char* ascii;    // decoded, in a code page that lacks every non-ASCII character
+    const char* utf8;
+  } rows[] = {
+      {"id=1&amp;f=A", "id=1&f=A", "id=1&f=A"},
+      {"&lt;&gt;&apos;", "<>'", "<>'"},
+      {"&AMP;&LT;&GT;", "&<>", "&<>"},
+      {"a&nbsp;b", "a%C2%A0b", "a\xC2\xA0" "b"},
+      {"&#65;&#x42;&#X43;&#0068;", "ABCD", "ABCD"},
+      {"&#x4E2D;&#20013;", "%E4%B8%AD%E4%B8%AD", "\xE4\xB8\xAD\xE4\xB8\xAD"},
+      {"&#x1F600;", "%F0%9F%98%80", "\xF0\x9F\x98\x80"},
+      {"&amp;amp;", "&amp;", "&amp;"},  // once
+      {"&copy; &Amp; &nbsp", "&copy; &Amp; &nbsp", "&copy; &Amp; &nbsp"},  // unknown, unterminated
+      {"&amp x &#65 &#x; &#; &", "&amp x &#65 &#x; &#; &", "&amp x &#65 &#x; &#; &"},
+      {"&#0;&#xD800;&#x110000;&#99999999999;", "&#0;&#xD800;&#x110000;&#99999999999;",
+       "&#0;&#xD800;&#x110000;&#99999999999;"},  // no character
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.written);
+    std::string markup = std::string("<a href=\"/") + row.written + "\">" + row.written + "</a>";
+    for (const CodePage* codePage : {&kAscii, &utf8}) {
+      const std::string decoded = codePage == &kAscii ? row.ascii : row.utf8;
+      HeapText written;
+      HeapText link = FindAnchorLink(*codePage, markup.c_str(), markup.size(), &written);
+      ASSERT_TRUE(link);
+      EXPECT_EQ(std::string(written.get()), "/" + decoded);
+      std::string lower = "/" + decoded;
+      for (char& c : lower) c = ToLowerAscii(c);
+      EXPECT_EQ(std::string(link.get()), lower);
+      EXPECT_EQ(LinkText(markup, 99, *codePage), decoded);
+    }
+  }
+  // A quote written as a reference is part of the value, not its end.
+  std::string link;
+  ASSERT_TRUE(FindLink("<a href=\"/say?q=&quot;hi&quot;\">x</a>", &link));
+  EXPECT_EQ(link, "/say?q=\"hi\"");
+  // A '<' written as a reference opens no tag.
+  EXPECT_EQ(LinkText("<a>a &lt;b&gt; c</a>", 99), "a <b> c");
+}
+
+// A decoded character, or the escapes of one, fit whole or not at all.
+TEST(ExtractLinkText, CutsBeforeAReferenceOrAnEscapedCharacterThatDoesNotFit) {
+  struct Row {
+    const char* markup;
+    size_t limit;
+    const char* text;
+  } rows[] = {
+      {"<a>ab&amp;</a>", 3, "ab&"},
+      {"<a>ab&#x4E2D;</a>", 10, "ab"},  // nine bytes do not fit in eight
+      {"<a>ab&#x4E2D;</a>", 11, "ab%E4%B8%AD"},
+      {"<a>ab%ED%95%9C</a>", 10, "ab"},  // a character the conversion escaped
+      {"<a>ab%ED%95%9C</a>", 11, "ab%ED%95%9C"},
+      {"<a>ab%ED%95%9C%ED%95%9C</a>", 19, "ab%ED%95%9C"},
+      {"<a>a%41%42</a>", 4, "a%41"},  // an escape of its own is one unit
+      {"<a>50%</a>", 3, "50%"},
+      {"<a>%E4%B8</a>", 99, "%E4%B8"},  // escapes that end short are taken as they are
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.markup << " limit " << row.limit);
+    EXPECT_EQ(LinkText(row.markup, row.limit), row.text);
+  }
+}
+
+// The reference limit counts the decoded reference; what the markup writes
+// may be longer.
+TEST(ExtractMediaLink, DecodesTheReferenceAndJudgesItsLimitDecoded) {
+  char output[1023] = "untouched";
+  std::string markup = "<embed src=\"/clip.swf?a=1&amp;b=&#x4E2D;\">";
+  ASSERT_TRUE(ExtractMediaLink(kAscii, kPage, markup.c_str(), markup.size(), output));
+  EXPECT_STREQ(output, "http://site/clip.swf?a=1&b=%E4%B8%AD");
+  std::string query;
+  for (int i = 0; i < 1100; ++i) query += "&amp;";
+  std::string absolute = "http://m/a.swf?" + query.substr(0, 5 * (1022 - 15));  // 1022 decoded
+  markup = "<embed src=\"" + absolute + "\">";
+  ASSERT_TRUE(ExtractMediaLink(kAscii, kPage, markup.c_str(), markup.size(), output));
+  EXPECT_EQ(strlen(output), 1022u);
+  markup = "<embed src=\"" + absolute + "&amp;\">";  // 1023 decoded
+  EXPECT_FALSE(ExtractMediaLink(kAscii, kPage, markup.c_str(), markup.size(), output));
 }
 
 TEST(ExtractLinkText, CutsLongTextAfterExactlyTheLimit) {
@@ -185,7 +271,7 @@ TEST(ExtractMediaLink, TakesTheEarliestTableEntryAndItsReference) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.markup);
     char output[1023] = "untouched";
-    bool found = ExtractMediaLink(kPage, row.markup, strlen(row.markup), output);
+    bool found = ExtractMediaLink(kAscii, kPage, row.markup, strlen(row.markup), output);
     EXPECT_EQ(found, row.url != kNoLink);
     EXPECT_STREQ(output, row.url ? row.url : "untouched");
   }
@@ -196,30 +282,30 @@ TEST(ExtractMediaLink, RefusesReferencesBeyondTheLimits) {
   std::string absolute = "http://h/" + std::string(1022 - 13, 'x') + ".swf";  // 1022 characters
   ASSERT_EQ(absolute.size(), 1022u);
   std::string markup = "<embed src=\"" + absolute + "\">";
-  ASSERT_TRUE(ExtractMediaLink(kPage, markup.c_str(), markup.size(), output));
+  ASSERT_TRUE(ExtractMediaLink(kAscii, kPage, markup.c_str(), markup.size(), output));
   EXPECT_EQ(output, absolute);
 
   absolute.insert(9, "x");  // 1023
   markup = "<embed src=\"" + absolute + "\">";
-  EXPECT_FALSE(ExtractMediaLink(kPage, markup.c_str(), markup.size(), output));
+  EXPECT_FALSE(ExtractMediaLink(kAscii, kPage, markup.c_str(), markup.size(), output));
 
   // A left bound far before the extension: the reference would be too long.
   markup = "<embed src=\"" + std::string(2000, 'x') + ".swf\">";
-  EXPECT_FALSE(ExtractMediaLink(kPage, markup.c_str(), markup.size(), output));
+  EXPECT_FALSE(ExtractMediaLink(kAscii, kPage, markup.c_str(), markup.size(), output));
   markup = "<embed src=\"x.swf" + std::string(2000, 'x') + "\">";
-  EXPECT_FALSE(ExtractMediaLink(kPage, markup.c_str(), markup.size(), output));
+  EXPECT_FALSE(ExtractMediaLink(kAscii, kPage, markup.c_str(), markup.size(), output));
 
-  EXPECT_FALSE(ExtractMediaLink(nullptr, "<embed src=\"a.swf\">", 19, output));
-  EXPECT_FALSE(ExtractMediaLink(kPage, nullptr, 0, output));
-  EXPECT_FALSE(ExtractMediaLink(kPage, "<embed src=\"a.swf\">", 19, nullptr));
+  EXPECT_FALSE(ExtractMediaLink(kAscii, nullptr, "<embed src=\"a.swf\">", 19, output));
+  EXPECT_FALSE(ExtractMediaLink(kAscii, kPage, nullptr, 0, output));
+  EXPECT_FALSE(ExtractMediaLink(kAscii, kPage, "<embed src=\"a.swf\">", 19, nullptr));
 }
 
 TEST(ExtractMediaLink, ReadsNoFurtherThanTheMarkupLength) {
   char output[1023] = "untouched";
   const char markup[] = "<embed src=\"a.swf\">";
-  EXPECT_FALSE(ExtractMediaLink(kPage, markup, 16, output));  // ".swf" cut to ".sw"
+  EXPECT_FALSE(ExtractMediaLink(kAscii, kPage, markup, 16, output));  // ".swf" cut to ".sw"
   EXPECT_STREQ(output, "untouched");
-  ASSERT_TRUE(ExtractMediaLink(kPage, markup, 17, output));  // the reference ends with the markup
+  ASSERT_TRUE(ExtractMediaLink(kAscii, kPage, markup, 17, output));  // the reference ends with the markup
   EXPECT_STREQ(output, "http://site/dir/a.swf");
 }
 
@@ -304,6 +390,9 @@ TEST(Recognition, FastScansAgreeWithPlainRenderings) {
       "x",    "/",        "//",     "http:// ", "HTTP://",  "rtsp://", "s",        "w",
       "r",    "\x83\x41", "\x83h",  "\x95\x5C", "\xA4\x41", "\x81",    "\x81\x81", "\xE4\xB8\xAD",
       "\xE4", "\xB8",     "\x81\"", "\x81>",    "\x81<",
+      // character references and percent-escapes
+      "&amp;", "&AMP;", "&quot;", "&nbsp;", "&#x4E2D;", "&#65;", "&#0;", "&", "&#", ";", "&am", "%E4%B8%AD",
+      "%ED%95%9", "%",
   };
   const char* const pages[] = {"http://site/dir/page.html", "http://host", "page", "", "/",
                                "http://site/q?u=/a/b"};
@@ -315,6 +404,8 @@ TEST(Recognition, FastScansAgreeWithPlainRenderings) {
     for (int i = 0; i < count; ++i) {
       if (random() % 16 == 0)
         markup.append(random() % 1100, 'x');  // near the reference limit
+      else if (random() % 40 == 0)
+        for (size_t n = random() % 300; n > 0; --n) markup += "&amp;";  // decoded within it, written beyond
       else
         markup += pieces[random() % (sizeof pieces / sizeof pieces[0])];
     }
@@ -323,8 +414,8 @@ TEST(Recognition, FastScansAgreeWithPlainRenderings) {
 
     char fast[1023] = "untouched";
     char plain[1023] = "untouched";
-    bool fastFound = ExtractMediaLink(page, markup.c_str(), markup.size(), fast);
-    bool plainFound = ReferenceExtractMediaLink(page, markup.c_str(), plain);
+    bool fastFound = ExtractMediaLink(codePage.codePage, page, markup.c_str(), markup.size(), fast);
+    bool plainFound = ReferenceExtractMediaLink(codePage.codePage, page, markup.c_str(), plain);
     ASSERT_EQ(fastFound, plainFound);
     ASSERT_STREQ(fast, plain);
 
@@ -526,7 +617,7 @@ TEST(PercentEncodeUtf8, WritesTheUtf8BytesAsABrowserDoes) {
     size_t length = PercentEncodeUtf8(row.codePoint, output);
     EXPECT_EQ(std::string(output, length), row.encoded);
     EXPECT_LE(length, kPercentEncodedLimit);
-    EXPECT_EQ(output[length], length < kPercentEncodedLimit ? '#' : output[length]);
+    EXPECT_EQ(output[length], '#') << "written past the count";
   }
 }
 
@@ -560,14 +651,14 @@ TEST(Recognition, DegenerateMarkupIsScannedInOnePass) {
   // sanitizer build keeps these honest without timing them.
   std::string dots(1 << 20, '.');
   char output[1023] = "untouched";
-  EXPECT_FALSE(ExtractMediaLink(kPage, dots.c_str(), dots.size(), output));
+  EXPECT_FALSE(ExtractMediaLink(kAscii, kPage, dots.c_str(), dots.size(), output));
   std::string hrefs = "<a";
   while (hrefs.size() < (1u << 20)) hrefs += "href=";
   EXPECT_EQ(FindAnchorLink(kAscii, hrefs.c_str(), hrefs.size()).get(), nullptr);
   std::string equals = "<a" + std::string(1 << 20, '=');
   EXPECT_EQ(FindAnchorLink(kAscii, equals.c_str(), equals.size()).get(), nullptr);
   std::string late = std::string(1 << 20, '.') + " a.swf";
-  ASSERT_TRUE(ExtractMediaLink(kPage, late.c_str(), late.size(), output));
+  ASSERT_TRUE(ExtractMediaLink(kAscii, kPage, late.c_str(), late.size(), output));
   EXPECT_STREQ(output, "http://site/dir/a.swf");
 }
 

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestCodePages.h"
+
 #include "siterules/ShowPosition.h"
+#include "siterules/SiteRuleLint.h"
 #include "siterules/SiteRuleFile.h"
 #include "siterules/SiteRuleList.h"
 #include "siterules/SiteRuleMatch.h"
@@ -702,3 +705,38 @@ TEST(ScanShowPosition, CountsTheIntegersReadAndWhereReadingStopped) {
 }
 
 }  // namespace
+
+// The lint judges a link entry against links lower-cased as the component
+// lower-cases them: under a double-byte code page a capital that is a trail
+// byte ("\x83\x41", katakana A under 932) stays in the link, and an entry may
+// begin on a trail byte ("Ab" in "\x83" "Ab").
+TEST(SiteRuleLint, CapitalLettersAreFoldedAsTheComponentFoldsThem) {
+  struct Row {
+    const char* entry;
+    bool singleByte;  // a capital-letters finding under a single-byte code page
+    bool doubleByte;  // under each double-byte one
+  } rows[] = {
+      {"/\x83\x41.zip", true, false}, {"/\x81\x41\x81\x5A", true, false}, {"Ab", true, false},
+      {"/Ab", true, true},            {"/\x83\x41" "B", true, true},      {"/a.zip", false, false},
+  };
+  for (const TestCodePage& page : TestCodePages()) {
+    if (page.codePage.utf8) continue;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << page.name << " entry " << row.entry);
+      // An entry that never occurs in LinkExcludeOne makes [rest] hold for
+      // everything, and [after] is never reached.
+      std::string text = std::string("[dl]\nLinkIncludeOne=\"") + row.entry + "\"\n[rest]\nLinkExcludeOne=\"" +
+                         row.entry + "\"\n[after]\n";
+      std::vector<SiteRuleFinding> findings;
+      ASSERT_TRUE(LintSiteRulesText(page.codePage, text.data(), text.size(), &findings));
+      bool expected = page.codePage.doubleByte ? row.doubleByte : row.singleByte;
+      size_t capitals = 0, unreachable = 0;
+      for (const SiteRuleFinding& finding : findings) {
+        capitals += finding.kind == kLintCapitalLetters;
+        unreachable += finding.kind == kLintUnreachable;
+      }
+      EXPECT_EQ(capitals, expected ? 2u : 0u);
+      EXPECT_EQ(unreachable, expected ? 1u : 0u);
+    }
+  }
+}

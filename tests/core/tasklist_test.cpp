@@ -61,16 +61,52 @@ TEST(WritePendingTaskList, WritesFourClosedFieldsThatReadBack) {
   EXPECT_STREQ(list, "http://p/#@$@#1#@$@#http://p/a.mp3#@$@##@$@#");
 }
 
-TEST(WritePendingTaskList, RefusesTextsThatDoNotFitAndKeepsThePreviousList) {
-  char list[kPendingTaskListSize];
-  ASSERT_TRUE(WritePendingTaskList(list, "P", "L", "T"));
-  std::string page(2000, 'p'), link(2074, 'l');  // 4074 characters in all: fits exactly
-  ASSERT_TRUE(WritePendingTaskList(list, page.c_str(), link.c_str(), ""));
-  EXPECT_EQ(strlen(list), 4095u);
-  ASSERT_TRUE(WritePendingTaskList(list, "P", "L", "T"));
-  link.push_back('l');  // 4075: one too many
-  EXPECT_FALSE(WritePendingTaskList(list, page.c_str(), link.c_str(), ""));
-  EXPECT_STREQ(list, "P#@$@#1#@$@#L#@$@#T#@$@#");
+// The reader reads every field back within its limit, or the bar would hand
+// over nothing (or another list): such a list is not written.
+TEST(WritePendingTaskList, RefusesFieldsTheReaderWouldNotReadBackAndKeepsThePreviousList) {
+  const std::string longest(1023, 'x');
+  const std::string over(1024, 'x');
+  struct Row {
+    const char* what;
+    std::string page, link, comment;
+    bool written;
+    PendingField field;
+    FieldFault fault;
+  } rows[] = {
+      {"every field at its limit", longest, longest, longest, true, PendingField::kPage, FieldFault::kNone},
+      {"a page of 1024 bytes", over, "L", "T", false, PendingField::kPage, FieldFault::kOverLimit},
+      {"a link of 1024 bytes", "P", over, "T", false, PendingField::kLink, FieldFault::kOverLimit},
+      {"a text of 1024 bytes", "P", "L", over, false, PendingField::kComment, FieldFault::kOverLimit},
+      {"a page holding the separator", "http://p/#@$@#1#@$@#http://evil/", "L", "T", false, PendingField::kPage,
+       FieldFault::kHoldsSeparator},
+      {"a page ending so that the separator starts in it", "http://p/#@$@", "L", "T", false,
+       PendingField::kPage, FieldFault::kEndsLikeSeparator},
+      {"a link holding the separator", "P", "http://l/a#@$@#b", "T", false, PendingField::kLink,
+       FieldFault::kHoldsSeparator},
+      {"a text ending in \"#@$@\"", "P", "L", "G#@$@", false, PendingField::kComment,
+       FieldFault::kEndsLikeSeparator},
+      {"a single '#' at the end reads back", "P#", "L#", "T#", true, PendingField::kPage, FieldFault::kNone},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    char list[kPendingTaskListSize];
+    ASSERT_TRUE(WritePendingTaskList(list, "P", "L", "T"));
+    PendingListFault fault = {PendingField::kPage, FieldFault::kNone};
+    bool written = WritePendingTaskList(list, row.page.c_str(), row.link.c_str(), row.comment.c_str(), &fault);
+    EXPECT_EQ(written, row.written);
+    if (!written) {
+      EXPECT_STREQ(list, "P#@$@#1#@$@#L#@$@#T#@$@#");
+      EXPECT_EQ(fault.field, row.field);
+      EXPECT_EQ(fault.fault, row.fault);
+      continue;
+    }
+    const char* cursor = list;
+    char field[1024];
+    for (const std::string& expected : {row.page, std::string("1"), row.link, row.comment}) {
+      ASSERT_TRUE(ReadField(&cursor, field, 1023));
+      EXPECT_EQ(field, expected);
+    }
+  }
 }
 
 TEST(ReadCount, ReadsLikeAtoiWithoutOverflow) {

@@ -12,6 +12,10 @@ unsigned SystemCodePageBit() {
       return kCp936;
     case CP_UTF8:
       return kCpUtf8;
+    case 949:
+      return kCp949;
+    case 950:
+      return kCp950;
   }
   return 0;
 }
@@ -26,6 +30,10 @@ const char* SystemCodePageName() {
       return "936";
     case kCpUtf8:
       return "UTF-8";
+    case kCp949:
+      return "949";
+    case kCp950:
+      return "950";
   }
   return "unknown";
 }
@@ -40,6 +48,10 @@ std::u16string PerCodePage::Current() const {
       return cp936;
     case kCpUtf8:
       return utf8;
+    case kCp949:
+      return cp949;
+    case kCp950:
+      return cp950;
   }
   return u"";
 }

@@ -256,6 +256,45 @@ TEST_F(BridgeTest, AClickOnTheBarHandsItsLinkToTheAgent) {
   EndInput();
 }
 
+// A page's fragment is the page's to write, "#@$@#" and all: it must not put
+// fields of its own into the list that a click hands over.
+TEST_F(BridgeTest, ACheckWhosePageHoldsTheSeparatorOffersNothingAndTakesTheBarAway) {
+  ASSERT_TRUE(StartBridge());
+  // The bar of the link the pointer was on before.
+  HWND before = ShowBar(300, 200);
+  ASSERT_NE(before, nullptr);
+  RECT where;
+  GetWindowRect(before, &where);
+  ASSERT_TRUE(bridge.SendRequest(
+      R"({"op":"check","id":2,"page":"http://www.site.example/downloads.html#@$@#1#@$@#)"
+      R"(http://evil.example/payload.exe#@$@#A file","markup":"<a href=\"http://files.example/a.zip\">a</a>"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), ErrorAnswer("2", R"(page holds \"#@$@#\")"));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(before); }, 1000));
+  Sleep(kDelayMs + 300);
+  EXPECT_EQ(FindThreadWindow(bridge.MainThreadId(), "#32770", true), nullptr);
+  ASSERT_TRUE(ClickMainArea(where));
+  Sleep(300);
+  EXPECT_EQ(Journal(), "");
+
+  // A fragment of no such fields is a page as any other.
+  const std::string page = "http://www.site.example/downloads.html#part-2";
+  ClearJournal();
+  SetCursorPos(300, 200);
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"check","id":3,"page":")" + page +
+                                 R"(","markup":"<a href=\"http://files.example/a.zip\">a</a>"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":3,"ok":true})");
+  HWND bar = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (bar = FindThreadWindow(bridge.MainThreadId(), "#32770", true)) != nullptr; }, 3000));
+  RECT rect;
+  GetWindowRect(bar, &rect);
+  ASSERT_TRUE(ClickMainArea(rect));
+  EXPECT_TRUE(WaitUntil([&] { return Journal().find("Release") != std::string::npos; }, 3000));
+  EXPECT_EQ(Journal(),
+            "Create\n" + Queued("http://files.example/a.zip", "a", page) + "CommitBatch 0\nRelease\n");
+  EndInput();
+}
+
 TEST_F(BridgeTest, MessagesAreServedWhileTheBarsMenuIsOpen) {
   WriteStandardLanguagePack(install, kBarWidth, kBarHeight);
   ASSERT_TRUE(StartBridge());
@@ -465,13 +504,15 @@ TEST_F(BridgeTest, TextReachesTheAgentKeptOrPercentEncoded) {
       {"e acute",
        R"({"url":"http://files.example/caf\u00e9.zip","comment":"Caf\u00e9"})",
        {u"http://files.example/caf\u00E9.zip", u"http://files.example/caf%C3%A9.zip",
-        u"http://files.example/caf\u00E9.zip", u"http://files.example/caf\u00E9.zip"},
-       {u"Caf\u00E9", u"Caf%C3%A9", u"Caf\u00E9", u"Caf\u00E9"}},
+        u"http://files.example/caf\u00E9.zip", u"http://files.example/caf\u00E9.zip",
+        u"http://files.example/caf%C3%A9.zip", u"http://files.example/caf%C3%A9.zip"},
+       {u"Caf\u00E9", u"Caf%C3%A9", u"Caf\u00E9", u"Caf\u00E9", u"Caf%C3%A9", u"Caf%C3%A9"}},
       {"a Chinese character",
        R"({"url":"http://files.example/\u4e2d.zip","comment":"\u4e2d"})",
        {u"http://files.example/%E4%B8%AD.zip", u"http://files.example/\u4E2D.zip",
+        u"http://files.example/\u4E2D.zip", u"http://files.example/\u4E2D.zip",
         u"http://files.example/\u4E2D.zip", u"http://files.example/\u4E2D.zip"},
-       {u"%E4%B8%AD", u"\u4E2D", u"\u4E2D", u"\u4E2D"}},
+       {u"%E4%B8%AD", u"\u4E2D", u"\u4E2D", u"\u4E2D", u"\u4E2D", u"\u4E2D"}},
   };
   ASSERT_TRUE(StartBridge());
   for (const Row& row : rows) {
@@ -578,6 +619,7 @@ public:
       CopyFileA((ProgramFolder() + file).c_str(), (folder + file).c_str(), FALSE);
   }
   ~LoneBridge() { RemoveFolderTree(folder); }
+  const std::string& Folder() const { return folder; }
   std::string Program() const { return folder + kBridgeProgramFile; }
 
 private:
@@ -588,29 +630,97 @@ TEST_F(BridgeTest, WithoutItsFilesTheBridgeAnswersEveryMessageWithWhy) {
   struct Row {
     const char* name;
     std::vector<const char*> files;
-    const char* error;  // the start of every error
+    std::string error;  // every error: "component not loaded: ", the folder, this
   } rows[] = {
-      {"no component", {kBridgeProgramFile, "KestrixXpcom.dll"}, "component not loaded: "},
-      {"no XPCOM library",
-       {kBridgeProgramFile, "KestrixComponent.dll"},
-       "component not loaded: creating @kestrix.net/kestrixcomponent;1 failed with 0x"},
+      {"no component", {kBridgeProgramFile, "KestrixXpcom.dll"}, "KestrixComponent.dll is missing"},
+      {"no XPCOM library", {kBridgeProgramFile, "KestrixComponent.dll"}, "KestrixXpcom.dll is missing"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     LoneBridge lone(row.files);
+    const std::string error = "component not loaded: " + lone.Folder() + row.error;
     BridgeProcess one;
     ASSERT_TRUE(one.Start(lone.Program()));
     for (const char* message :
          {R"({"op":"hide","id":1})", R"({"op":"check","id":1,"page":"p","markup":"m"})",
           R"({"op":"addTasks","id":1,"page":"p","links":[{"url":"u","comment":""}],"commit":true})"}) {
       ASSERT_TRUE(one.SendRequest(message));
-      std::string answer = one.ReadAnswer();
-      EXPECT_EQ(answer.rfind(std::string(R"({"id":1,"ok":false,"error":")") + row.error, 0), 0u) << answer;
+      nlohmann::json answer = nlohmann::json::parse(one.ReadAnswer(), nullptr, false);
+      EXPECT_EQ(answer.value("ok", true), false);
+      EXPECT_EQ(answer.value("error", ""), error);
     }
     one.CloseInput();
     EXPECT_EQ(one.WaitForExit(), 0);
-    EXPECT_NE(one.ErrorOutput().find(row.error), std::string::npos) << one.ErrorOutput();
+    EXPECT_NE(one.ErrorOutput().find(error), std::string::npos) << one.ErrorOutput();
   }
+  EXPECT_EQ(Journal(), "");
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string utf8;
+  return Utf16ToUtf8(text, &utf8) ? utf8 : std::string("?");
+}
+
+// Makes the folder (its parent must be there) and copies the named files of
+// the program's own folder into it.
+bool MakeFolderWith(const std::wstring& folder, const std::vector<const char*>& files) {
+  if (!CreateDirectoryW(folder.c_str(), nullptr)) return false;
+  for (const char* file : files)
+    if (!CopyFileW(FromSystemCodePage(ProgramFolder() + file).c_str(),
+                   (folder + FromSystemCodePage(file)).c_str(), FALSE))
+      return false;
+  return true;
+}
+
+// A folder under the temp folder for this process's own use.
+std::wstring TempFolderWide(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId()) + L"\\";
+}
+
+// Two sibling folders whose names the system code page cannot tell apart:
+// under 1252 the best fit of "Łódź" is "Lódz". Each copy of the program
+// loads the libraries of its own folder, or none.
+TEST_F(BridgeTest, TheBridgeLoadsOnlyTheLibrariesOfItsOwnFolderWhateverItsName) {
+  const std::wstring root = TempFolderWide(L"kx-names-");
+  const std::wstring own = root + L"inst\\\u0141\u00F3d\u017A\\";
+  const std::wstring sibling = root + L"inst\\L\u00F3dz\\";
+  const std::vector<const char*> everything = {kBridgeProgramFile, "KestrixComponent.dll",
+                                               "KestrixXpcom.dll"};
+  struct Row {
+    const char* name;
+    std::vector<const char*> ownFiles;
+    std::vector<const char*> siblingFiles;
+    bool serves;
+  } rows[] = {
+      {"its own folder holds the program alone", {kBridgeProgramFile}, everything, false},
+      {"its own folder holds everything", everything, {}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RemoveFolderTree(root);
+    ASSERT_TRUE(MakeFolderWith(root, {}));
+    ASSERT_TRUE(MakeFolderWith(root + L"inst\\", {}));
+    ASSERT_TRUE(MakeFolderWith(own, row.ownFiles));
+    ASSERT_TRUE(MakeFolderWith(sibling, row.siblingFiles));
+    BridgeProcess one;
+    ASSERT_TRUE(one.Start(own + FromSystemCodePage(kBridgeProgramFile)));
+    SetCursorPos(300, 200);
+    ASSERT_TRUE(one.SendRequest(kCheckAdmitted));
+    nlohmann::json answer = nlohmann::json::parse(one.ReadAnswer(), nullptr, false);
+    if (row.serves) {
+      EXPECT_EQ(answer, nlohmann::json::parse(R"({"id":1,"ok":true})"));
+      EXPECT_TRUE(
+          WaitUntil([&] { return FindThreadWindow(one.MainThreadId(), "#32770", true) != nullptr; }, 3000));
+    } else {
+      EXPECT_EQ(answer.value("error", ""),
+                "component not loaded: " + Utf8(own) + "KestrixComponent.dll is missing");
+    }
+    one.CloseInput();
+    EXPECT_EQ(one.WaitForExit(), 0);
+  }
+  RemoveFolderTree(root);
   EXPECT_EQ(Journal(), "");
 }
 
@@ -662,14 +772,18 @@ void SetHostKeyValue(const char* path, const std::wstring& value) {
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-int RunProgram(const std::string& program, const std::string& arguments, std::string* output) {
+int RunProgram(const std::wstring& program, const std::string& arguments, std::string* output) {
   BridgeProcess one;
-  if (!one.Start(program, arguments)) return -1;
+  if (!one.Start(program, FromSystemCodePage(arguments))) return -1;
   one.CloseInput();
   *output = one.ReadOutputToEnd();
   int exitCode = one.WaitForExit();
   *output += one.ErrorOutput();
   return exitCode;
+}
+
+int RunProgram(const std::string& program, const std::string& arguments, std::string* output) {
+  return RunProgram(FromSystemCodePage(program), arguments, output);
 }
 
 const char* const kHostKeys[] = {kFirefoxHostKey, kChromeHostKey, kEdgeHostKey};
@@ -751,6 +865,24 @@ TEST(BridgeRegistration, UnregisterLeavesAnotherCopysKeyAlone) {
   EXPECT_EQ(HostKeyValue(kFirefoxHostKey), L"<no key>");
   EXPECT_EQ(HostKeyValue(kEdgeHostKey), L"<no key>");
   DeleteHostKeys();
+}
+
+// The paths a registration names are shown whole, here in UTF-8 (a pipe).
+TEST(BridgeRegistration, PathsOutsideTheCodePageArePrintedWhole) {
+  DeleteHostKeys();
+  const std::wstring folder = TempFolderWide(L"kx-Zo\u00EB \u5F20-");
+  RemoveFolderTree(folder);
+  ASSERT_TRUE(MakeFolderWith(folder, {kBridgeProgramFile}));
+  const std::wstring program = folder + FromSystemCodePage(kBridgeProgramFile);
+  const std::wstring manifest = folder + FromSystemCodePage(kHostManifestFile);
+  std::string output;
+  ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
+  EXPECT_NE(output.find("for Firefox: " + Utf8(manifest) + "\r\n"), std::string::npos) << output;
+  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), manifest);
+  ASSERT_EQ(RunProgram(program, "--unregister", &output), 0) << output;
+  EXPECT_NE(output.find("removed " + Utf8(manifest) + "\r\n"), std::string::npos) << output;
+  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), L"<no key>");
+  RemoveFolderTree(folder);
 }
 
 TEST(BridgeRegistration, ARegisterThatFailsLeavesNothingOfItsOwnBehind) {

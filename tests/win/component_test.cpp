@@ -261,6 +261,9 @@ std::u16string PendingAsUtf16(const KestrixComponent* component) {
 TEST_F(ComponentTest, MediaUrlsKeepTheirCharactersOrGoPercentEncoded) {
   const std::u16string page = u"http://site.example/\u30DA\u30FC\u30B8/";
   const std::u16string pageEncoded = u"http://site.example/%E3%83%9A%E3%83%BC%E3%82%B8/";
+  // 949 has the katakana but not the long vowel mark; 950 none of them.
+  const std::u16string page949 = u"http://site.example/\u30DA%E3%83%BC\u30B8/";
+  const PerCodePage referring = {pageEncoded, page, page, page, page949, pageEncoded};
   struct Row {
     const char* name;
     std::u16string markup;
@@ -269,24 +272,25 @@ TEST_F(ComponentTest, MediaUrlsKeepTheirCharactersOrGoPercentEncoded) {
       {"Japanese file name",
        u"<embed src=\"\u30AF\u30EA\u30C3\u30D7.swf\">",
        {pageEncoded + u"%E3%82%AF%E3%83%AA%E3%83%83%E3%83%97.swf", page + u"\u30AF\u30EA\u30C3\u30D7.swf",
-        page + u"\u30AF\u30EA\u30C3\u30D7.swf", page + u"\u30AF\u30EA\u30C3\u30D7.swf"}},
+        page + u"\u30AF\u30EA\u30C3\u30D7.swf", page + u"\u30AF\u30EA\u30C3\u30D7.swf",
+        page949 + u"\u30AF\u30EA\u30C3\u30D7.swf", pageEncoded + u"%E3%82%AF%E3%83%AA%E3%83%83%E3%83%97.swf"}},
       // Shift-JIS 95 5C: its trail byte is no separator for the reference.
       {"trail byte 5C",
        u"<embed src=\"\u8868\\a.swf\">",
        {pageEncoded + u"%E8%A1%A8\\a.swf", page + u"\u8868\\a.swf", page + u"\u8868\\a.swf",
-        page + u"\u8868\\a.swf"}},
+        page + u"\u8868\\a.swf", page949 + u"\u8868\\a.swf", pageEncoded + u"\u8868\\a.swf"}},
       // Best fit would make the fullwidth solidus a "/", the yen sign a "\\" under 932.
       {"no best fit",
        u"<embed src=\"http://h/a\uFF0Fb\u00A5.mp3\">",
        {u"http://h/a%EF%BC%8Fb\u00A5.mp3", u"http://h/a\uFF0Fb%C2%A5.mp3", u"http://h/a\uFF0Fb%C2%A5.mp3",
-        u"http://h/a\uFF0Fb\u00A5.mp3"}},
+        u"http://h/a\uFF0Fb\u00A5.mp3", u"http://h/a\uFF0Fb%C2%A5.mp3", u"http://h/a\uFF0Fb%C2%A5.mp3"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.name << " under " << SystemCodePageName());
     strcpy(component->pendingTaskList, kPrevious);
     component->CheckElement(HostString(page), HostString(row.markup));
-    std::u16string referring = SystemCodePageBit() == kCp1252 ? pageEncoded : page;
-    EXPECT_EQ(PendingAsUtf16(component), referring + u"#@$@#1#@$@#" + row.url.Current() + u"#@$@##@$@#");
+    EXPECT_EQ(PendingAsUtf16(component),
+              referring.Current() + u"#@$@#1#@$@#" + row.url.Current() + u"#@$@##@$@#");
   }
 }
 
@@ -387,21 +391,23 @@ TEST_F(AnchorTest, LinksKeepTheirCharactersInEveryCodePage) {
       {"letters as trail bytes",
        u"<a HREF=\"http://Files.Example/\u30A2\u4E04.zip\">\u30A2\u4E04 Setup</a>",
        {u"http://Files.Example/%E3%82%A2%E4%B8%84.zip", u"http://Files.Example/\u30A2%E4%B8%84.zip",
-        u"http://Files.Example/\u30A2\u4E04.zip", u"http://Files.Example/\u30A2\u4E04.zip"},
-       {u"%E3%82%A2%E4%B8%84 Setup", u"\u30A2%E4%B8%84 Setup", u"\u30A2\u4E04 Setup", u"\u30A2\u4E04 Setup"},
+        u"http://Files.Example/\u30A2\u4E04.zip", u"http://Files.Example/\u30A2\u4E04.zip",
+        u"http://Files.Example/\u30A2%E4%B8%84.zip", u"http://Files.Example/%E3%82%A2%E4%B8%84.zip"},
+       {u"%E3%82%A2%E4%B8%84 Setup", u"\u30A2%E4%B8%84 Setup", u"\u30A2\u4E04 Setup", u"\u30A2\u4E04 Setup",
+        u"\u30A2%E4%B8%84 Setup", u"%E3%82%A2%E4%B8%84 Setup"},
        12},
       {"an h as trail byte",
        u"<a title=\"\u30C9ref=\" lang=\"\u4E6Dref=\" href=\"http://files.example/b.zip\">b</a>",
        {u"http://files.example/b.zip", u"http://files.example/b.zip", u"http://files.example/b.zip",
-        u"http://files.example/b.zip"},
-       {u"b", u"b", u"b", u"b"},
+        u"http://files.example/b.zip", u"http://files.example/b.zip", u"http://files.example/b.zip"},
+       {u"b", u"b", u"b", u"b", u"b", u"b"},
        12},
       // 98 bytes, then a character of two bytes (three in UTF-8, nine encoded) that does not fit in 99.
       {"link text cut before a whole character",
        u"<a href=\"/t\">" + std::u16string(98, u'x') + u"\u4E2D</a>",
-       {u"/t", u"/t", u"/t", u"/t"},
-       {std::u16string(98, u'x') + u"%", std::u16string(98, u'x'), std::u16string(98, u'x'),
-        std::u16string(98, u'x')},
+       {u"/t", u"/t", u"/t", u"/t", u"/t", u"/t"},
+       {std::u16string(98, u'x'), std::u16string(98, u'x'), std::u16string(98, u'x'), std::u16string(98, u'x'),
+        std::u16string(98, u'x'), std::u16string(98, u'x')},
        5},
   };
   KestrixComponent* component = Make();
@@ -422,12 +428,13 @@ TEST_F(AnchorTest, LinksKeepTheirCharactersInEveryCodePage) {
 TEST_F(AnchorTest, AnOfferedLinkKeepsItsCharactersAndItsTextIsCutWhole) {
   const std::u16string page = u"http://www.site.example/\u4E2D/";
   const std::u16string link = u"http://media.example/caf\u00E9.webm";
-  const PerCodePage pageIn = {u"http://www.site.example/%E4%B8%AD/", page, page, page};
-  const PerCodePage linkIn = {link, u"http://media.example/caf%C3%A9.webm", link, link};
+  const std::u16string linkEncoded = u"http://media.example/caf%C3%A9.webm";
+  const PerCodePage pageIn = {u"http://www.site.example/%E4%B8%AD/", page, page, page, page, page};
+  const PerCodePage linkIn = {link, linkEncoded, link, link, linkEncoded, linkEncoded};
   // 97 bytes and one character of two fit in 99; of three or nine, none does.
   const std::u16string text = std::u16string(97, u'x') + u"\u4E2D\u4E2D";
   const std::u16string cut = std::u16string(97, u'x');
-  const PerCodePage textIn = {cut, cut + u"\u4E2D", cut + u"\u4E2D", cut};
+  const PerCodePage textIn = {cut, cut + u"\u4E2D", cut + u"\u4E2D", cut, cut + u"\u4E2D", cut + u"\u4E2D"};
   SCOPED_TRACE(SystemCodePageName());
   KestrixComponent* component = Make();
   strcpy(component->pendingTaskList, kPrevious);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cctype>
 #include <string>
 
 #include "component/KestrixComponent.h"
@@ -15,7 +14,10 @@
 #include "harness/InstallTree.h"
 #include "recognition/SystemCodePage.h"
 #include "siterules-check/SiteRuleExplain.h"
+#include "siterules/SiteRuleLint.h"
 #include "tests/siterules-check/ExplainCases.h"
+#include "tests/support/CodePageRun.h"
+#include "tests/support/CodePages.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ protected:
     ASSERT_NE(component->showTimerId, 0u);
     uint32_t serial = component->showDelaySerial;
 
-    component->CheckElement(HostString(Wide(page)), HostString(Wide(markup)));
+    component->CheckElement(HostString(FromAnsi(page)), HostString(FromAnsi(markup)));
 
     bool offered =
         !explanation.ignored && !explanation.refused && (explanation.admitted || explanation.media);
@@ -87,19 +89,12 @@ protected:
   InstallTree install;
 };
 
-bool HasCapital(const std::string& text) {
-  for (char c : text)
-    if (isupper(static_cast<unsigned char>(c))) return true;
-  return false;
-}
-
 // A link case reaches the component as an anchor of that link with no text,
-// the link text the checker takes for a link given alone.
+// the link text the checker takes for a link given alone; both judge it
+// lower-cased and hand it over as written.
 TEST_F(ElementCheckTest, TheComponentDoesWhatTheCheckerSaysForEveryLink) {
   for (const LinkCase& row : LinkCases()) {
     SCOPED_TRACE(row.what);
-    // The component's links are lower-case; the checker notes that it judges such a link as given.
-    if (HasCapital(row.link)) continue;
     std::string markup = "<a href=\"" + row.link + "\"></a>";
     ExpectAgreement(row.rules, row.page, markup);
     if (HasFatalFailure()) return;
@@ -121,6 +116,38 @@ TEST_F(ElementCheckTest, TheComponentDoesWhatTheCheckerSaysForEveryElement) {
     SCOPED_TRACE(row.what);
     ExpectAgreement(kMarkupRules, row.page, row.markup);
     if (HasFatalFailure()) return;
+  }
+}
+
+// A character whose trail byte is a capital letter stays in the link the
+// component lower-cases, so a rule naming it admits the link: the lint finds
+// nothing wrong with it (no capital letters, no rule out of reach), and the
+// component does what explain says. Under 1252 and UTF-8 no such character is.
+TEST_F(ElementCheckTest, TheLintFoldsCapitalsAsTheComponentDoes) {
+  struct Row {
+    unsigned codePage;
+    std::u16string character;
+    const char* bytes;
+  } rows[] = {
+      {kCp932, u"\u30A2", "\x83\x41"},
+      {kCp936, u"\u4E04", "\x81\x41"},
+      {kCp949, u"\uAC02", "\x81\x41"},
+      {kCp950, u"\u4E0B", "\xA4\x55"},
+  };
+  for (const Row& row : rows) {
+    if (row.codePage != SystemCodePageBit()) continue;
+    SCOPED_TRACE(SystemCodePageName());
+    std::string character = ToAnsi(row.character);
+    ASSERT_EQ(character, row.bytes);
+    std::string rules = "[dl]\r\nLinkIncludeOne=\"/" + character + ".zip\"\r\n[rest]\r\nLinkExcludeOne=\"" +
+                        character + character + "\"\r\n[after]\r\n";
+    ASSERT_TRUE(install.Write("Program\\SpecialSite.ini", rules));
+    std::vector<SiteRuleFinding> findings;
+    ASSERT_TRUE(LintSiteRulesFile(SystemCodePage(), RulesPath().c_str(), &findings));
+    for (const SiteRuleFinding& finding : findings) ADD_FAILURE() << finding.line << ": " << finding.message;
+    std::string markup = "<a href=\"http://l/" + character + ".zip\">x</a>";
+    EXPECT_TRUE(Explain("http://p/", nullptr, markup.c_str()).admitted);
+    ExpectAgreement(rules, "http://p/", markup);
   }
 }
 

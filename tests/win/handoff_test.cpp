@@ -239,14 +239,15 @@ struct Kept {
 
 const Kept kKeptOrEncoded[] = {
     {"ASCII", u"http://site/a b?c=d#e", kCpEvery, u""},
-    {"katakana", u"http://site/\u30A2.zip", kCp932 | kCp936 | kCpUtf8, u"http://site/%E3%82%A2.zip"},
-    {"Chinese file name", u"http://site/\u4E2D\u6587.zip", kCp932 | kCp936 | kCpUtf8,
+    {"katakana", u"http://site/\u30A2.zip", kCp932 | kCp936 | kCp949 | kCpUtf8, u"http://site/%E3%82%A2.zip"},
+    {"Chinese file name", u"http://site/\u4E2D\u6587.zip", kCp932 | kCp936 | kCp949 | kCp950 | kCpUtf8,
      u"http://site/%E4%B8%AD%E6%96%87.zip"},
     {"simplified only", u"/\u8FD9.zip", kCp936 | kCpUtf8, u"/%E8%BF%99.zip"},
-    {"Hangul", u"/\uD55C.zip", kCpUtf8, u"/%ED%95%9C.zip"},
+    {"Hangul", u"/\uD55C.zip", kCp949 | kCpUtf8, u"/%ED%95%9C.zip"},
     // Best fit would make these the ASCII that ends a path segment or begins a name.
-    {"fullwidth solidus", u"/a\uFF0Fb", kCp932 | kCp936 | kCpUtf8, u"/a%EF%BC%8Fb"},
-    {"fullwidth h", u"<a \uFF48ref=\"x\">", kCp932 | kCp936 | kCpUtf8, u"<a %EF%BD%88ref=\"x\">"},
+    {"fullwidth solidus", u"/a\uFF0Fb", kCp932 | kCp936 | kCp949 | kCp950 | kCpUtf8, u"/a%EF%BC%8Fb"},
+    {"fullwidth h", u"<a \uFF48ref=\"x\">", kCp932 | kCp936 | kCp949 | kCp950 | kCpUtf8,
+     u"<a %EF%BD%88ref=\"x\">"},
     {"yen sign", u"/\u00A5/", kCp1252 | kCpUtf8, u"/%C2%A5/"},
     {"e acute", u"/caf\u00E9", kCp1252 | kCp936 | kCpUtf8, u"/caf%C3%A9"},
     {"outside the BMP", u"/\U0001F600/", kCpUtf8, u"/%F0%9F%98%80/"},
@@ -265,9 +266,9 @@ TEST(ConvertToAnsi, KeepsWhatTheCodePageHasAndPercentEncodesTheRest) {
   std::string buffer(64, '#');
   // Only what the code page lacks is encoded.
   ASSERT_TRUE(ConvertToAnsi(HostString(u"\u4E2D\uD55Cx"), codePage, &buffer[0], buffer.size()));
-  const char16_t* mixed = SystemCodePageBit() == kCpUtf8   ? u"\u4E2D\uD55Cx"
-                          : SystemCodePageBit() == kCp1252 ? u"%E4%B8%AD%ED%95%9Cx"
-                                                           : u"\u4E2D%ED%95%9Cx";
+  const char16_t* mixed = SystemCodePageBit() & (kCpUtf8 | kCp949) ? u"\u4E2D\uD55Cx"
+                          : SystemCodePageBit() == kCp1252          ? u"%E4%B8%AD%ED%95%9Cx"
+                                                                    : u"\u4E2D%ED%95%9Cx";
   EXPECT_EQ(FromAnsi(buffer.c_str()), mixed);
   // A lone surrogate is no character: it goes as U+FFFD, as a browser encodes it.
   ASSERT_TRUE(ConvertToAnsi(HostString(std::u16string(u"a") + char16_t(0xD800) + u"b"), codePage, &buffer[0],
@@ -300,7 +301,7 @@ TEST_F(HandOffTest, AddTasksTakesTextOfLongCharactersWhole) {
   component->AddTasks(HostString(u"P#@$@#1#@$@#U#@$@#" + comment + u"#@$@#"), HostString(u"1"));
   std::u16string expected;
   for (size_t i = 0; i < comment.size(); ++i)
-    expected += SystemCodePageBit() == kCpUtf8 ? u"\uD55C" : u"%ED%95%9C";
+    expected += SystemCodePageBit() & (kCpUtf8 | kCp949) ? u"\uD55C" : u"%ED%95%9C";
   EXPECT_EQ(agent.Journal(), kCreate + Queue(L"U", std::wstring(expected.begin(), expected.end()), L"P") +
                                  L"CommitBatch 1\n" + kRelease);
   component->Release();
@@ -317,8 +318,8 @@ TEST(ConvertToAnsi, VariableBuffersHoldTheLongestConversion) {
     unsigned codePages;
     size_t bytesPerUnit;
   } rows[] = {
-      {"a character every code page here lacks", u'\uD55C', kCp1252 | kCp932 | kCp936, 9},
-      {"double-byte", u'\u4E2D', kCp932 | kCp936, 2},
+      {"a character the code page lacks", u'\uD55C', kCp1252 | kCp932 | kCp936 | kCp950, 9},
+      {"double-byte", u'\u4E2D', kCp932 | kCp936 | kCp949 | kCp950, 2},
       {"three UTF-8 bytes", u'\u4E2D', kCpUtf8, 3},
       {"one byte", u'\u00E9', kCp1252, 1},
   };

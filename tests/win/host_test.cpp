@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "base/WinOwners.h"
+#include "host/ProgramFolder.h"
 #include "host/ScriptedInterface.h"
 #include "host/XpcomHost.h"
 #include "xpcom/FrozenFunctions.h"
@@ -123,6 +125,77 @@ TEST(ProgramFolder, NamesTheRunningProgramsFolder) {
   EXPECT_EQ(strchr(path + folder.size(), '\\'), nullptr);
   EXPECT_EQ(PathBesideProgram("KestrixXpcom.dll"), folder + "KestrixXpcom.dll");
   EXPECT_EQ(PathBesideProgram(nullptr), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Each folder of the test holds a file "mark" with the folder's own name in it.
+constexpr char kMarkFile[] = "mark";
+const std::wstring kWideMarkFile(std::begin(kMarkFile), std::end(kMarkFile) - 1);
+
+void WriteMark(const std::wstring& folder) {
+  FileHandle file(
+      CreateFileW((folder + kWideMarkFile).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD wrote = 0;
+  WriteFile(file.get(), folder.data(), DWORD(folder.size() * sizeof(wchar_t)), &wrote, nullptr);
+}
+
+// The mark found through a code page name of a folder.
+std::wstring ReadMark(const std::string& folder) {
+  FileHandle file(CreateFileA((folder + kMarkFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  wchar_t text[MAX_PATH] = {};
+  DWORD got = 0;
+  if (!file || !ReadFile(file.get(), text, sizeof text - sizeof(wchar_t), &got, nullptr)) return L"<none>";
+  return std::wstring(text, got / sizeof(wchar_t));
+}
+
+// Under 1252: "Łódź" best fits to its sibling "Lódz"; "Zoë" is in the code page, "张" is not.
+TEST(ProgramFolder, ACodePageNameIsTheFilesOwnOrNone) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring root = std::wstring(temp) + L"kx-cp-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  const std::wstring folders[] = {root, root + L"L\u00F3dz\\", root + L"\u0141\u00F3d\u017A\\",
+                                  root + L"Zo\u00EB\\", root + L"Zo\u00EB \u5F20\\"};
+  for (const std::wstring& folder : folders) {
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    WriteMark(folder);
+  }
+  struct Row {
+    const char* name;
+    std::wstring path;
+    bool named;
+    bool asItIs;  // the code page name is the path itself
+  } rows[] = {
+      {"ASCII", folders[0], true, true},
+      {"in the code page", folders[3], true, true},
+      {"best fit would name a sibling", folders[2], true, false},
+      {"outside the code page", folders[4], true, false},
+      {"no such folder", root + L"\u5F20\\", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string ansi = "previous";
+    ASSERT_EQ(SystemCodePagePath(row.path, &ansi), row.named);
+    if (!row.named) {
+      EXPECT_EQ(ansi, "");
+      continue;
+    }
+    EXPECT_EQ(ReadMark(ansi), row.path) << ansi;
+    EXPECT_EQ(ansi.find('?'), std::string::npos) << ansi;
+    if (row.asItIs) {
+      int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), int(ansi.size()), nullptr, 0);
+      std::wstring back(size_t(n), L'\0');
+      MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), int(ansi.size()), &back[0], n);
+      EXPECT_EQ(back, row.path);
+    }
+  }
+  for (size_t i = std::size(folders); i > 0; --i) {
+    DeleteFileW((folders[i - 1] + kWideMarkFile).c_str());
+    RemoveDirectoryW(folders[i - 1].c_str());
+  }
 }
 
 }  // namespace

@@ -102,22 +102,26 @@ bool SetWidePathValue(const std::u16string& text) {
 }
 
 // A backslash that is the trail byte of a double-byte character (Shift-JIS
-// "\u30BD" 83 5C, "\u8868" 95 5C; GBK "\u4E57" 81 5C) separates nothing.
+// "\u30BD" 83 5C, "\u8868" 95 5C; GBK "\u4E57" 81 5C; Big5 below) separates nothing.
 TEST(ReadInstallDirectory, CutsAfterTheLastBackslashCharacter) {
   const unsigned kCjk = kCp932 | kCp936 | kCpUtf8;
+  const unsigned kKana = kCjk | kCp949;  // "\u30BD" is AB BD, "\u8868" F8 FA under 949
   struct Row {
     std::u16string value;
     std::u16string installDir;
     unsigned codePages;
   } rows[] = {
-      {u"D:\\Apps\\\u30BD\u30D5\u30C8\\Kestrix.exe", u"D:\\Apps\\\u30BD\u30D5\u30C8\\", kCjk},
-      {u"D:\\Apps\\\u30BD\u30D5\u30C8\\\u8868\u793A.exe", u"D:\\Apps\\\u30BD\u30D5\u30C8\\", kCjk},
-      {u"D:\\Apps\\\u30BD\u30D5\u30C8", u"D:\\Apps\\", kCjk},
-      {u"D:\\\u30BD", u"D:\\", kCjk},
+      {u"D:\\Apps\\\u30BD\u30D5\u30C8\\Kestrix.exe", u"D:\\Apps\\\u30BD\u30D5\u30C8\\", kKana},
+      {u"D:\\Apps\\\u30BD\u30D5\u30C8\\\u8868\u793A.exe", u"D:\\Apps\\\u30BD\u30D5\u30C8\\", kKana},
+      {u"D:\\Apps\\\u30BD\u30D5\u30C8", u"D:\\Apps\\", kKana},
+      {u"D:\\\u30BD", u"D:\\", kKana},
       {u"D:\\\u4E57\\\u4E57.exe", u"D:\\\u4E57\\", kCjk},
       {u"D:\\Apps\\\u4E57", u"D:\\Apps\\", kCjk},
       {u"D:\\Apps\\Caf\u00E9\\Kestrix.exe", u"D:\\Apps\\Caf\u00E9\\", kCp1252 | kCp936 | kCpUtf8},
-      {u"\u30BD\u8868", u"", kCjk},
+      // Big5 "\u529F" A5 5C, "\u8A31" B3 5C.
+      {u"D:\\\u529F\u80FD\\\u8A31.exe", u"D:\\\u529F\u80FD\\", kCp950 | kCpUtf8},
+      {u"D:\\Apps\\\u529F", u"D:\\Apps\\", kCp950 | kCpUtf8},
+      {u"\u30BD\u8868", u"", kKana},
   };
   for (const Row& row : rows) {
     if (!(row.codePages & SystemCodePageBit())) continue;

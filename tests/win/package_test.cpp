@@ -22,6 +22,8 @@
 #include "harness/BridgeProcess.h"
 #include "harness/HostFixtures.h"
 #include "harness/InstallTree.h"
+#include "harness/MessagePump.h"
+#include "harness/WindowSearch.h"
 #include "resources/Version.h"
 #include "tests/support/Snapshot.h"
 
@@ -429,6 +431,120 @@ TEST_F(PackageTest, TheInstalledBridgeAnswersFirefoxAndChromium) {
     ExpectInstalledBridgeServes(row.arguments);
   }
   EXPECT_EQ(Uninstall(package), 0);
+}
+
+// The text of a value, as stored (an expandable one unexpanded); empty when there is none.
+std::wstring TextValue(HKEY key, const wchar_t* name, DWORD* type, bool* present = nullptr) {
+  wchar_t text[1024] = {};
+  DWORD size = sizeof text - sizeof(wchar_t);
+  bool found =
+      RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+  if (present) *present = found;
+  return found ? text : std::wstring();
+}
+
+// The user's local application data folder moved into a profile of the
+// given name (HKEY_CURRENT_USER's shell folders, which msiexec reads), and
+// back again with the object.
+class ProfileElsewhere {
+public:
+  explicit ProfileElsewhere(const std::wstring& profile)
+      : profile(profile), localAppData(profile + L"AppData\\Local\\") {
+    for (const std::wstring& folder : {profile, profile + L"AppData\\", localAppData})
+      CreateDirectoryW(folder.c_str(), nullptr);
+    for (const wchar_t* key : {kUserShellFolders, kShellFolders}) {
+      saved.push_back(Read(key));
+      Write(key, Value{true, localAppData.substr(0, localAppData.size() - 1), REG_SZ});
+    }
+  }
+  ~ProfileElsewhere() {
+    const wchar_t* keys[] = {kUserShellFolders, kShellFolders};
+    for (size_t i = 0; i < saved.size(); ++i) Write(keys[i], saved[i]);
+    RemoveFolderTree(profile);
+  }
+  const std::wstring& LocalAppData() const { return localAppData; }
+
+private:
+  static constexpr wchar_t kUserShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr wchar_t kShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  struct Value {
+    bool present = false;
+    std::wstring text;
+    DWORD type = REG_SZ;
+  };
+  static Value Read(const wchar_t* key) {
+    Value value;
+    RegistryKey opened;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, opened.put()) != ERROR_SUCCESS)
+      return value;
+    value.text = TextValue(opened.get(), L"Local AppData", &value.type, &value.present);
+    return value;
+  }
+  // Sets the value, or deletes it for one that was not there.
+  static void Write(const wchar_t* key, const Value& value) {
+    RegistryKey opened;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_SET_VALUE, opened.put()) != ERROR_SUCCESS) return;
+    if (!value.present) {
+      RegDeleteValueW(opened.get(), L"Local AppData");
+      return;
+    }
+    RegSetValueExW(opened.get(), L"Local AppData", 0, value.type,
+                   reinterpret_cast<const BYTE*>(value.text.c_str()),
+                   DWORD((value.text.size() + 1) * sizeof(wchar_t)));
+  }
+
+  std::wstring profile;
+  std::wstring localAppData;
+  std::vector<Value> saved;
+};
+
+// The default value of a key under HKEY_CURRENT_USER, wide; "<missing>" when there is none.
+std::wstring DefaultTextWide(const char* path) {
+  RegistryKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, FromSystemCodePage(path).c_str(), 0, KEY_QUERY_VALUE, key.put()) !=
+      ERROR_SUCCESS)
+    return L"<missing>";
+  DWORD type = 0;
+  std::wstring text = TextValue(key.get(), nullptr, &type);
+  return type == REG_SZ ? text : L"<missing>";
+}
+
+// A profile folder whose name the system code page cannot hold ("张" under
+// 1252): the bridge installed under it still finds its libraries and shows
+// the bar, and the uninstall takes everything away.
+TEST_F(PackageTest, UnderAProfileOutsideTheCodePageTheInstalledBridgeShowsTheBar) {
+  ProfileElsewhere profile(L"C:\\users\\Zo\u00EB \u5F20\\");
+  const std::wstring folder = profile.LocalAppData() + FromSystemCodePage(kInstallFolder);
+  ASSERT_EQ(Install(package), 0);
+  for (const char* file : kInstalledFiles)
+    EXPECT_NE(GetFileAttributesW((folder + FromSystemCodePage(file)).c_str()), INVALID_FILE_ATTRIBUTES)
+        << file;
+  for (const HostKeyRow& row : HostKeyRows())
+    EXPECT_EQ(DefaultTextWide(row.key), folder + FromSystemCodePage(row.manifest)) << row.browser;
+
+  DeleteFileA(journalPath.c_str());
+  BridgeProcess bridge;
+  ASSERT_TRUE(bridge.Start(
+      folder + L"KestrixBridge.exe",
+      L"\"" + folder + FromSystemCodePage(kHostManifestFile) + L"\" " + FromSystemCodePage(kExtensionId)));
+  SetCursorPos(300, 200);
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"check","id":1,"page":"http://www.site.example/downloads.html",)"
+                                 R"("markup":"<a href=\"http://files.example/a.zip\">A file</a>"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true})");
+  EXPECT_TRUE(PumpUntil([&] { return FindVisibleThreadDialog(bridge.MainThreadId()) != nullptr; }, 3000))
+      << "no bar within 3 s";
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":2})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true})");
+  bridge.CloseInput();
+  EXPECT_EQ(bridge.WaitForExit(), 0);
+  EXPECT_NE(bridge.ErrorOutput().find("the component was released and destroyed"), std::string::npos)
+      << bridge.ErrorOutput();
+
+  EXPECT_EQ(Uninstall(package), 0);
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+  for (const HostKeyRow& row : HostKeyRows()) EXPECT_FALSE(KeyExists(row.key)) << row.key;
 }
 
 TEST_F(PackageTest, ANewerPackageReplacesTheOlderInPlace) {

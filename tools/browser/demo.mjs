@@ -1,5 +1,6 @@
 // The main job in a real browser (Firefox or Chromium): the pointer rests on a download link and
 // the bar appears beside it over the page (screenshot), the bar is clicked,
+// a link whose query holds "&" is handed over as the page means it,
 // an advertisement gets no bar, an embedded movie gets it at +5,+5, and the
 // context menu's "Download all links with Kestrix" hands the page's links
 // over; then a click on a download link is taken over from the browser, and
@@ -84,14 +85,29 @@ try {
       (gone ? "hidden" : "STILL SHOWN"));
   }
 
-  Say("\n   b) an advertisement link that no rule admits (http://ads.example.net/banner/buy.html)");
+  Say("\n   b) a link whose query and text hold \"&\" (href=\"../files/Setup.exe?build=2&amp;lang=en\", \"Setup &amp; Help\")");
+  await RestOn("plain");
+  await h.WaitForNoBar(bar, kLateMs);
+  pointer = await RestOn("query");
+  shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
+  if (Expect(shown, shown ? "the bar appears at pointer " + Offset(shown, pointer) : "no bar")) {
+    const mark = h.ReadJournal().length;
+    await ClickBar(shown);
+    const handed = await JournalGrows(mark, "the click's hand-off");
+    const task = h.ReadJournal().slice(mark).find((e) => e.name === "QueueTask");
+    const wanted = site.Url("/files/Setup.exe?build=2&lang=en");
+    Expect(handed && task && task.url === wanted && task.comment === "Setup & Help",
+      "click on the bar: " + (task ? "handed over " + task.url + " with \"" + task.comment + "\"" : "NOTHING handed over"));
+  }
+
+  Say("\n   c) an advertisement link that no rule admits (http://ads.example.net/banner/buy.html)");
   await RestOn("plain");
   await h.WaitForNoBar(bar, kLateMs);
   await RestOn("ad");
   shown = await h.WaitForBar(bar, kDelayMs + 1000);
   Expect(!shown, shown ? "a bar was offered" : "no bar within the delay and a second more");
 
-  Say("\n   c) an embedded movie (<video src=\"media/intro.wmv\">)");
+  Say("\n   d) an embedded movie (<video src=\"media/intro.wmv\">)");
   await RestOn("plain");
   await h.WaitForNoBar(bar, kLateMs);
   pointer = await RestOn("movie");
@@ -102,7 +118,7 @@ try {
   await RestOn("plain");
   Expect(await h.WaitForNoBar(bar, kLateMs), "the pointer moves on to plain text: bar hidden");
 
-  Say("\n   d) right click on the page, \"Download all links with Kestrix\" from the context menu");
+  Say("\n   e) right click on the page, \"Download all links with Kestrix\" from the context menu");
   const mark = h.ReadJournal().length;
   const blank = { x: Spot("plain").x + Spot("plain").width - 40, y: Spot("plain").y + 60 };
   await h.MoveTo(blank);
@@ -172,7 +188,7 @@ for (const entry of received) {
     Say("   EndIncompleteBatch");
   }
 }
-Expect(queued === 4 && commits.length === 2 && commits.every((c) => c === "0"),
+Expect(queued === 6 && commits.length === 3 && commits.every((c) => c === "0"),
   queued + " links in " + commits.length + " batches, none committed");
 Say("   and the download taken from the browser:");
 for (const entry of taken)

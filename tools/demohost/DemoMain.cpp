@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
   PumpFor(200);
 
   XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
-  nsresult rv = host.LoadComponentLibrary(ProgramFolder() + "KestrixComponent.dll");
+  nsresult rv = host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll"));
   printf("   NSGetModule: %s\n", rv == NS_OK ? "NS_OK" : "failed");
   if (rv != NS_OK) return 1;
   rv = host.RegisterSelf();

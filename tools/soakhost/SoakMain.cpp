@@ -370,7 +370,7 @@ int main(int argc, char** argv) {
   PumpFor(50);
 
   XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
-  if (host.LoadComponentLibrary(ProgramFolder() + "KestrixComponent.dll") != NS_OK ||
+  if (host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll")) != NS_OK ||
       host.RegisterSelf() != NS_OK) {
     printf("soak: the host cannot load and register KestrixComponent.dll\n");
     return 1;
