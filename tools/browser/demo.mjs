@@ -132,7 +132,7 @@ try {
   await h.Xdotool("key", "Escape");
   received = h.ReadJournal();
 
-  Say("\n   e) downloads the browser starts: " + site.Url(kCapturePage));
+  Say("\n   f) downloads the browser starts: " + site.Url(kCapturePage));
   await h.Xdotool("key", "ctrl+l");
   await h.Sleep(300);
   await h.Xdotool("type", "--delay", "10", site.Url(kCapturePage));
