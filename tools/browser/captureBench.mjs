@@ -93,6 +93,9 @@ try {
   PrintTable([{ browser: h.kBrowserName, times, probes }]);
   if (resultFile) writeFileSync(resultFile, JSON.stringify({ browser: h.kBrowserName, times, probes }) + "\n");
   code = 0;
+} catch (error) {
+  console.log(error.message + "; the extension said:");
+  for (const line of browser.output.join("").split("\n").filter((l) => l.includes("Kestrix"))) console.log("   " + line);
 } finally {
   browser.child.kill("SIGTERM");
   await Promise.race([browser.exited, h.Sleep(20000)]);
