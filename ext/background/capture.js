@@ -213,7 +213,12 @@ async function handOver(item, url, page, name) {
   }
   if (answer.ok !== true) return keep(url, text("keptHostError", String(answer.error ?? "")));
   if (answer.handedOver !== true) return keep(url, text("keptNotHandedOver"));
-  await remove(item.id);
+  // The manager has it now: whatever the removal meets, the browser's download is not resumed.
+  try {
+    await remove(item.id);
+  } catch (error) {
+    console.warn("Kestrix: the browser's download " + item.id + " could not be removed (" + error.message + ")");
+  }
   logDecision(url, "handedOver", text("takenHandedOver"));
   return true;
 }
