@@ -59,7 +59,7 @@ test("Firefox's build is ext/ as it stands, without Chromium's own folder", () =
   }
 });
 
-test("Chromium's manifest is Firefox's with a service worker, an action and the key", () => {
+test("Chromium's manifest is Firefox's with a service worker, an action, host permissions apart and the key", () => {
   const ff = Manifest(firefox);
   const cr = Manifest(chromium);
   assert.equal(cr.manifest_version, 3);
@@ -69,8 +69,13 @@ test("Chromium's manifest is Firefox's with a service worker, an action and the 
   assert.equal(cr.action.default_title, ff.browser_action.default_title);
   assert.deepEqual(cr.action.default_icon, ff.browser_action.default_icon);
   assert.equal(cr.key, chromiumPublicKey());
-  for (const key of ["name", "version", "description", "default_locale", "permissions", "content_scripts", "icons"])
+  for (const key of ["name", "version", "description", "default_locale", "content_scripts", "icons"])
     assert.deepEqual(cr[key], ff[key], key);
+  // Version 3 takes host patterns apart and has no blocking webRequest.
+  const isHost = (permission) => permission === "<all_urls>" || permission.includes("://");
+  assert.deepEqual(cr.permissions, ff.permissions.filter((p) => !isHost(p) && p !== "webRequestBlocking"), "permissions");
+  assert.deepEqual(cr.host_permissions ?? [], ff.permissions.filter(isHost), "host_permissions");
+  assert.equal(cr.action.default_popup, ff.browser_action.default_popup);
   assert.match(chromiumExtensionId(), /^[a-p]{32}$/);
 });
 
