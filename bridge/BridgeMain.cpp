@@ -13,6 +13,7 @@
 #include "bridge/BridgeServer.h"
 #include "bridge/ComponentTarget.h"
 #include "bridge/ConsoleText.h"
+#include "bridge/HostCheck.h"
 #include "bridge/HostRegistration.h"
 #include "bridge/Launch.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kExitRefused = 2;
 constexpr int kExitRegistrationFailed = 1;
+constexpr int kExitCheckFailed = 1;
 
 int ServeComponent() {
   // An apartment: the agent the component hands links to is an apartment server.
@@ -54,6 +56,17 @@ int Register(bool add) {
   return ok ? 0 : kExitRegistrationFailed;
 }
 
+// One line a finding on standard output; 0 only when every one holds.
+int Check() {
+  HRESULT com = CoInitialize(nullptr);
+  std::vector<HostFinding> findings = CheckHost(nullptr);
+  if (SUCCEEDED(com)) CoUninitialize();
+  std::string report = CheckReport(findings);
+  if (!report.empty()) report.pop_back();  // WriteLine ends the last line
+  WriteLine(STD_OUTPUT_HANDLE, report);
+  return AllHold(findings) ? 0 : kExitCheckFailed;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -71,6 +84,8 @@ int wmain(int argc, wchar_t** argv) {
       return Register(true);
     case LaunchMode::kUnregister:
       return Register(false);
+    case LaunchMode::kCheck:
+      return Check();
     case LaunchMode::kRefuse:
       break;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bridge/HostCheck.h"
 #include "host/ProgramFolder.h"
 
 namespace {
@@ -174,4 +175,9 @@ bool ComponentTarget::OfferLink(const std::string& page, const std::string& link
   }
   component->OfferLink(HostString(widePage), HostString(wideLink), HostString(wideText));
   return true;
+}
+
+std::vector<HostFinding> ComponentTarget::Status() {
+  ComponentState state{component != nullptr, loadError};
+  return CheckHost(&state);
 }

@@ -36,6 +36,7 @@ public:
   bool AddTasks(const std::string& taskList, bool commit, bool* handedOver, std::string* error) override;
   bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
                  std::string* error) override;
+  std::vector<HostFinding> Status() override;
 
 private:
   // The wide path of a file shipped beside the program, and its name in the

@@ -8,7 +8,21 @@ static std::string ManifestText(const nlohmann::ordered_json& manifest) {
   return manifest.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-std::string ChromiumOrigin() { return std::string("chrome-extension://") + kChromiumExtensionId + "/"; }
+static std::string OriginOf(const char* id) { return std::string("chrome-extension://") + id + "/"; }
+
+std::string ChromiumOrigin() { return OriginOf(kChromiumExtensionId); }
+
+std::vector<std::string> ChromiumOrigins() {
+  std::vector<std::string> origins;
+  for (const char* id : kChromiumExtensionIds) origins.push_back(OriginOf(id));
+  return origins;
+}
+
+bool IsOurChromiumOrigin(const std::string& origin) {
+  for (const char* id : kChromiumExtensionIds)
+    if (origin == OriginOf(id)) return true;
+  return false;
+}
 
 std::string HostManifestText(const std::string& hostPath) {
   return ManifestText({
@@ -26,6 +40,6 @@ std::string ChromiumHostManifestText(const std::string& hostPath) {
       {"description", kDescription},
       {"path", hostPath},
       {"type", "stdio"},
-      {"allowed_origins", {ChromiumOrigin()}},
+      {"allowed_origins", ChromiumOrigins()},
   });
 }

@@ -21,31 +21,8 @@ constexpr ManifestKind kFirefoxManifest{kHostManifestFile, HostManifestText};
 constexpr ManifestKind kChromiumManifest{kChromiumHostManifestFile, ChromiumHostManifestText};
 constexpr const ManifestKind* kManifests[] = {&kFirefoxManifest, &kChromiumManifest};
 
-struct HostKey {
-  const char* browser;
-  const char* path;  // under HKEY_CURRENT_USER
-  const ManifestKind* manifest;
-};
-
-constexpr HostKey kHostKeys[] = {
-    {"Firefox", kFirefoxHostKey, &kFirefoxManifest},
-    {"Chrome", kChromeHostKey, &kChromiumManifest},
-    {"Edge", kEdgeHostKey, &kChromiumManifest},
-};
-
-std::wstring ProgramPath() {
-  std::vector<wchar_t> path(kLongestPath);
-  DWORD n = GetModuleFileNameW(nullptr, path.data(), kLongestPath);
-  if (n == 0 || n >= kLongestPath) return std::wstring();
-  return std::wstring(path.data(), n);
-}
-
-// Empty when the program's folder cannot be told.
-std::wstring PathBeside(const std::wstring& program, const char* file) {
-  size_t slash = program.find_last_of(L'\\');
-  if (slash == std::wstring::npos) return std::wstring();
-  std::string name = file;
-  return program.substr(0, slash + 1) + std::wstring(name.begin(), name.end());
+constexpr const ManifestKind* ManifestOf(const HostKey& key) {
+  return key.family == ManifestFamily::kFirefox ? &kFirefoxManifest : &kChromiumManifest;
 }
 
 // For the report: a path in UTF-8, which the console writer shows whole.
@@ -86,10 +63,35 @@ LONG WriteDefaultValue(const HostKey& hostKey, const std::wstring& value) {
   return rv;
 }
 
-// The key's default value; false when there is no key or no text value.
-bool ReadDefaultValue(const HostKey& hostKey, std::wstring* value) {
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+}  // namespace
+
+std::wstring BridgeProgramPath() {
+  std::vector<wchar_t> path(kLongestPath);
+  DWORD n = GetModuleFileNameW(nullptr, path.data(), kLongestPath);
+  if (n == 0 || n >= kLongestPath) return std::wstring();
+  return std::wstring(path.data(), n);
+}
+
+std::wstring PathBesideProgram(const std::wstring& program, const char* file) {
+  size_t slash = program.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return std::wstring();
+  std::string name = file;
+  return program.substr(0, slash + 1) + std::wstring(name.begin(), name.end());
+}
+
+const char* ManifestFileOf(ManifestFamily family) {
+  return family == ManifestFamily::kFirefox ? kHostManifestFile : kChromiumHostManifestFile;
+}
+
+bool ReadHostKeyValue(const char* path, std::wstring* value) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, hostKey.path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
   DWORD type = 0, size = 0;
   bool ok = RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ;
   std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
@@ -101,25 +103,17 @@ bool ReadDefaultValue(const HostKey& hostKey, std::wstring* value) {
   return ok;
 }
 
-bool KeyExists(const HostKey& hostKey) {
+bool HostKeyExists(const char* path) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, hostKey.path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-  return text;
-}
-
-}  // namespace
-
 bool RegisterHost(std::string* report) {
-  std::wstring program = ProgramPath();
+  std::wstring program = BridgeProgramPath();
   std::string programUtf8;
-  if (PathBeside(program, kHostManifestFile).empty() || !Utf16ToUtf8(program, &programUtf8)) {
+  if (PathBesideProgram(program, kHostManifestFile).empty() || !Utf16ToUtf8(program, &programUtf8)) {
     *report = "cannot tell where KestrixBridge.exe is";
     return false;
   }
@@ -140,7 +134,7 @@ bool RegisterHost(std::string* report) {
     for (const std::wstring& path : written) DeleteFileW(path.c_str());
   };
   for (const ManifestKind* manifest : kManifests) {
-    std::wstring path = PathBeside(program, manifest->file);
+    std::wstring path = PathBesideProgram(program, manifest->file);
     // One there already names this program too: it stays on failure.
     bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!WriteWholeFile(path, manifest->text(programUtf8))) {
@@ -153,16 +147,16 @@ bool RegisterHost(std::string* report) {
   }
   std::vector<std::string> lines;
   for (const HostKey& key : kHostKeys) {
-    std::wstring manifestPath = PathBeside(program, key.manifest->file);
-    KeyBefore before{&key, KeyExists(key), L""};
-    if (before.existed) ReadDefaultValue(key, &before.value);
+    std::wstring manifestPath = PathBesideProgram(program, ManifestOf(key)->file);
+    KeyBefore before{&key, HostKeyExists(key.path), L""};
+    if (before.existed) ReadHostKeyValue(key.path, &before.value);
     if (LONG rv = WriteDefaultValue(key, manifestPath); rv != ERROR_SUCCESS) {
       *report = ErrorText("cannot write " + KeyName(key), DWORD(rv));
       undo();
       return false;
     }
     keysWritten.push_back(before);
-    lines.push_back("registered net.kestrix.bridge for " + std::string(key.browser) + ": " +
+    lines.push_back("registered net.kestrix.bridge for " + std::string(key.browsers) + ": " +
                     Printable(manifestPath));
   }
   *report = Lines(lines);
@@ -170,19 +164,19 @@ bool RegisterHost(std::string* report) {
 }
 
 bool UnregisterHost(std::string* report) {
-  std::wstring program = ProgramPath();
-  if (PathBeside(program, kHostManifestFile).empty()) {
+  std::wstring program = BridgeProgramPath();
+  if (PathBesideProgram(program, kHostManifestFile).empty()) {
     *report = "cannot tell where KestrixBridge.exe is";
     return false;
   }
   bool ok = true;
   std::vector<std::string> lines;
   for (const HostKey& key : kHostKeys) {
-    if (!KeyExists(key)) continue;
-    std::wstring ours = PathBeside(program, key.manifest->file);
+    if (!HostKeyExists(key.path)) continue;
+    std::wstring ours = PathBesideProgram(program, ManifestOf(key)->file);
     std::wstring named;
     // Another copy's registration is not ours to take away.
-    if (!ReadDefaultValue(key, &named) || lstrcmpiW(named.c_str(), ours.c_str()) != 0) {
+    if (!ReadHostKeyValue(key.path, &named) || lstrcmpiW(named.c_str(), ours.c_str()) != 0) {
       lines.push_back("left " + KeyName(key) + " alone: it names another manifest, " + Printable(named));
     } else if (LONG rv = RegDeleteKeyA(HKEY_CURRENT_USER, key.path); rv != ERROR_SUCCESS) {
       lines.push_back(ErrorText("cannot remove " + KeyName(key), DWORD(rv)));
@@ -192,7 +186,7 @@ bool UnregisterHost(std::string* report) {
     }
   }
   for (const ManifestKind* manifest : kManifests) {
-    std::wstring path = PathBeside(program, manifest->file);
+    std::wstring path = PathBesideProgram(program, manifest->file);
     if (DeleteFileW(path.c_str())) {
       lines.push_back("removed " + Printable(path));
     } else if (DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {

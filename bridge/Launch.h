@@ -3,14 +3,15 @@
 //   (none)                           serve on standard input and output (tests)
 //   MANIFEST-PATH EXTENSION-ID       Firefox starting the host: serve, for kExtensionId only
 //   ORIGIN [--parent-window=N]       Chromium starting the host (the window on Windows only):
-//                                    serve, for ChromiumOrigin() only
-//   --register | --unregister        write or remove the manifest and its registry key
+//                                    serve, for ChromiumOrigins() only
+//   --register | --unregister        write or remove the manifests and their registry keys
+//   --check                          report, one line a finding, whether the host can work
 #pragma once
 
 #include <string>
 #include <vector>
 
-enum class LaunchMode { kServe, kRegister, kUnregister, kRefuse };
+enum class LaunchMode { kServe, kRegister, kUnregister, kCheck, kRefuse };
 
 struct Launch {
   LaunchMode mode = LaunchMode::kRefuse;

@@ -180,6 +180,10 @@ std::string ReadOperation(MessageReader& message, Request* request) {
     request->operation = Operation::kHide;
     return std::string();
   }
+  if (op.text == "status") {
+    request->operation = Operation::kStatus;
+    return std::string();
+  }
   if (op.text == "addTasks") {
     request->operation = Operation::kAddTasks;
     std::string error = TakeString(message.fields[kPage], "page", Holds::kText, &request->page);

@@ -8,11 +8,14 @@
 //   {"op":"addTasks","id":3,"page":"<referring page>",
 //    "links":[{"url":"http://site/a.zip","comment":"link text"}, ...],"commit":false}
 //   {"op":"offer","id":4,"page":"<the frame's URL>","url":"<a link>","text":"<its text>"}
+//   {"op":"status","id":5}
 //
 // - "op" names the operation: check → CheckElement(page, markup), hide →
 //   HideFloatBar(), addTasks → HandOffTasks with a task list of page and
 //   links, committed when "commit" is true, offer → OfferLink(page, url,
-//   text): the bar for that link, as for a media element under the pointer.
+//   text): the bar for that link, as for a media element under the pointer;
+//   status → nothing of the component: what KestrixBridge.exe --check finds,
+//   as JSON (below).
 // - "id" may be left out; when given it is an integer from 0 to 2^53 - 1
 //   (kRequestIdLimit, what JavaScript holds exactly) and the answer carries it.
 // - page, markup, url, text and comment are strings; page, markup and an
@@ -29,7 +32,29 @@
 //   {"id":3,"ok":true,"queued":2,"leftOut":1,"handedOver":true}
 //   {"id":null,"ok":false,"error":"message is not JSON"}
 //
+//   {"id":5,"ok":true,"ready":false,"findings":[
+//     {"name":"host.firefox","ok":true,"text":"...","fix":""},
+//     {"name":"install","ok":false,"text":"...","fix":"install the Kestrix download manager"}, ...]}
+//
 // "id" is null when the message gave none or none that could be read.
+// status: "ready" is true exactly when every finding's "ok" is; "findings"
+// come in this order, each name once, and a name not listed here may be
+// added later (ignore it). "text" says what was found (paths included, cut to
+// fit the answer's 64 KiB), "fix" what to do, "" when ok:
+//   host.firefox, host.chrome, host.chromium, host.edge, host.brave, host.opera
+//                      the browser's registry key names a manifest that exists, is
+//                      for this host, points to this program and admits our extension
+//                      (host.chrome is Vivaldi's too: it reads Chrome's key)
+//   library.component  KestrixComponent.dll beside the program, loadable
+//   library.xpcom      KestrixXpcom.dll beside the program, loadable
+//   component          the component created (status: the one serving this session)
+//   install            the download manager's install directory found, Kestrix.exe in it
+//   settings           its float bar settings read (UserConfig.ini: Show, Delay)
+//   siteRules          the site rules file found and read (text: rules and lint findings)
+//   agent              "KestrixAgent.Agent" registered and creatable
+// The extension tells "download manager not found" by install (or agent) not
+// ok; "host not registered" it learns from the browser, which then cannot start
+// the host at all.
 // check: the page becomes the referring page of the list that a click on the
 // bar hands over, so it is held to addTasks' page rules (below): a page that
 // cannot be converted to the system code page or, converted, holds "#@$@#",
@@ -80,7 +105,7 @@ constexpr uint64_t kRequestIdLimit = (uint64_t(1) << 53) - 1;
 // than this is refused: one of nothing but brackets holds no more state.
 constexpr int kMessageDepthLimit = 64;
 
-enum class Operation { kCheck, kHide, kAddTasks, kOffer };
+enum class Operation { kCheck, kHide, kAddTasks, kOffer, kStatus };
 
 struct RequestId {
   bool present = false;

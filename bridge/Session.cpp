@@ -86,6 +86,8 @@ static std::string Carry(const DecodedRequest& decoded, BridgeTarget& target) {
       if (!target.OfferLink(request.page, request.url, request.text, &error))
         return ErrorAnswer(decoded.id, error);
       return OkAnswer(decoded.id);
+    case Operation::kStatus:
+      return StatusAnswer(decoded.id, target.Status());
   }
   return ErrorAnswer(decoded.id, "unknown op");
 }

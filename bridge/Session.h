@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/Framing.h"
+#include "bridge/HostFinding.h"
 
 class BridgeTarget {
 public:
@@ -21,6 +22,8 @@ public:
   // OfferLink with the message's UTF-8 page, link and text.
   virtual bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
                          std::string* error) = 0;
+  // What --check finds, for the status message.
+  virtual std::vector<HostFinding> Status() = 0;
 
 protected:
   ~BridgeTarget() = default;

@@ -16,6 +16,7 @@
 
 #include "bridge/Answer.h"
 #include "bridge/Framing.h"
+#include "bridge/HostFinding.h"
 #include "bridge/JsonReader.h"
 #include "bridge/Request.h"
 #include "bridge/Session.h"
@@ -79,7 +80,12 @@ public:
     ++offers;
     return Call(page, error);
   }
+  std::vector<HostFinding> Status() override {
+    ++statusCalls;
+    return {{"install", false, "none", "install it"}};
+  }
   int calls = 0;
+  int statusCalls = 0;
   int offers = 0;
   bool lastHandedOver = false;
   std::vector<std::string> lists;
@@ -109,7 +115,7 @@ static int PairsOf(const std::string& list) {
 }
 
 // An answer read strictly as the one JSON object it may be, field by field:
-//   {"id":N|null,"ok":true|false[,"queued":N,"leftOut":N,"handedOver":B][,"error":"..."]}
+//   {"id":N|null,"ok":true|false[,"queued":N,"leftOut":N,"handedOver":B][,"error":"..."][,"ready":false,"findings":[...]]}
 // without building a document, which costs more than the session itself.
 struct AnswerSeen {
   bool idPresent = false;
@@ -120,6 +126,7 @@ struct AnswerSeen {
   bool handedOver = false;
   bool error = false;
   size_t errorCharacters = 0;
+  bool status = false;
 };
 
 class AnswerReader {
@@ -142,6 +149,11 @@ public:
     } else if (Take(",\"error\":")) {
       seen->error = true;
       if (!String(&seen->errorCharacters)) return false;
+    } else if (Take(",\"ready\":false,\"findings\":")) {
+      // The one finding CountingTarget gives.
+      seen->status = true;
+      return Take("[{\"name\":\"install\",\"ok\":false,\"text\":\"none\",\"fix\":\"install it\"}]}") &&
+             at == end;
     }
     return Take("}") && at == end;
   }
@@ -276,6 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Frame frame = ReadFrame(source);
     int callsBefore = target.calls;
     int offersBefore = target.offers;
+    int statusCallsBefore = target.statusCalls;
     size_t listsBefore = target.lists.size();
     std::string answer = AnswerFrame(frame, target);
     if (frame.status == FrameStatus::kEnd) {
@@ -285,6 +298,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!answer.empty() && answer.size() <= kAnswerLimit);
     AnswerSeen seen;
     Check(AnswerReader(answer).Read(&seen));
+    Check(seen.status == (target.statusCalls > statusCallsBefore));
+    Check(!seen.status || (seen.ok && target.calls == callsBefore));
     bool ok = seen.ok;
     Check(target.calls - callsBefore <= 1);
     Check(ok != seen.error && (ok || seen.errorCharacters > 0));

@@ -53,19 +53,29 @@ bool ReadInstallDirectoryText(char* installDir, const CodePage& codePage) {
 
 bool KestrixComponent::ReadInstallDirectory() { return ReadInstallDirectoryText(installDir, codePage); }
 
-void KestrixComponent::LoadFloatBarSettings() {
-  char settingsPath[kPathSize];
+FloatBarSettings ReadFloatBarSettings(const char* installDir) {
+  FloatBarSettings settings;
   char executablePath[kPathSize];
-  bool haveSettings = ComposePath(settingsPath, installDir, kFloatBarSettingsFile);
-  bool haveExecutable = ComposePath(executablePath, installDir, kExecutableFile);
+  bool haveSettings = ComposePath(settings.settingsPath, installDir, kFloatBarSettingsFile);
+  settings.haveExecutable =
+      ComposePath(executablePath, installDir, kExecutableFile) && PathExists(executablePath, false);
+  settings.haveSettingsFile = haveSettings && PathExists(settings.settingsPath, false);
 
-  showEnabled = kDefaultShow;
-  if (haveSettings && haveExecutable && PathExists(executablePath, false))
-    showEnabled = int32_t(GetPrivateProfileIntA(kFloatBarSection, "Show", kDefaultShow, settingsPath));
+  settings.show = kDefaultShow;
+  if (haveSettings && settings.haveExecutable)
+    settings.show =
+        int32_t(GetPrivateProfileIntA(kFloatBarSection, "Show", kDefaultShow, settings.settingsPath));
 
-  showDelayMs = kDefaultDelayMs;
+  settings.delayMs = kDefaultDelayMs;
   if (haveSettings)
-    showDelayMs = GetPrivateProfileIntA(kFloatBarSection, "Delay", kDefaultDelayMs, settingsPath);
+    settings.delayMs =
+        GetPrivateProfileIntA(kFloatBarSection, "Delay", kDefaultDelayMs, settings.settingsPath);
+  return settings;
+}
 
+void KestrixComponent::LoadFloatBarSettings() {
+  FloatBarSettings settings = ReadFloatBarSettings(installDir);
+  showEnabled = settings.show;
+  showDelayMs = settings.delayMs;
   LoadSiteRules(siteRuleSet);
 }

@@ -1,6 +1,8 @@
 // The download manager's install directory and the float bar settings.
 #pragma once
 
+#include <cstdint>
+
 #include "base/Path.h"
 #include "recognition/CodePage.h"
 
@@ -15,3 +17,14 @@ bool PathExists(const char* path, bool wantDirectory);
 // The value is read as text whatever its type (strings unexpanded, other types
 // as their bytes); one that does not end within the 260 bytes is a read failure.
 bool ReadInstallDirectoryText(char* installDir, const CodePage& codePage);
+
+// The float bar settings of an install directory, as an instance reads them:
+// Show only when Kestrix.exe is there, each default when it is not given.
+struct FloatBarSettings {
+  bool haveExecutable = false;    // <install>\Kestrix.exe is a file
+  bool haveSettingsFile = false;  // <install>\UserConfig.ini is a file
+  char settingsPath[kPathSize] = {};
+  int32_t show = 0;
+  uint32_t delayMs = 0;
+};
+FloatBarSettings ReadFloatBarSettings(const char* installDir);

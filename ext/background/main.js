@@ -3,12 +3,14 @@
 // first run, as a service worker must.
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
+import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 import { startCapture } from "./capture.js";
 import { startDecisions } from "./decisions.js";
 
 startMenus();
 startOffers();
+startMediaOffers();
 startDecisions();
 startCapture();
 connect();

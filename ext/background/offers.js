@@ -8,8 +8,8 @@ import { getSettings, onSettingsChanged, settingsReady } from "./settingsStore.j
 import { buttonOnFor } from "../lib/sites.js";
 import { kOps } from "../lib/messages.js";
 
-const kMarkupLimit = 1024 * 1024;
-const kPageLimit = 64 * 1024;
+export const kMarkupLimit = 1024 * 1024;
+export const kPageLimit = 64 * 1024;
 
 let offerOutstanding = false;  // a check went to the host and no hide since
 
@@ -19,13 +19,23 @@ export function hide() {
   send({ op: "hide" }, null, false);
 }
 
-function check(page, markup) {
+export function check(page, markup) {
   if (!buttonOnFor(getSettings(), page)) {
     hide();
     return;
   }
   offerOutstanding = true;
   send({ op: "check", page, markup }, null, false);
+}
+
+// The button for a link the extension names itself (a video's source).
+export function offerLink(page, url, text) {
+  if (!buttonOnFor(getSettings(), page)) {
+    hide();
+    return;
+  }
+  offerOutstanding = true;
+  send({ op: "offer", page, url, text }, null, false);
 }
 
 function handle(message) {

@@ -11,6 +11,7 @@ var kestrix = (() => {
   const kOps = Object.freeze({
     check: "check",
     hide: "hide",
+    media: "media",
     clickKeys: "clickKeys",
     decisionLog: "decisionLog",
     collectLinks: "collectLinks",

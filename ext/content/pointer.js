@@ -5,7 +5,8 @@
 "use strict";
 
 (() => {
-  const { post, listen, onDetach, kOps, kXhtml, isHtml, parentOf, eventTarget } = kestrix;
+  const { post, listen, onDetach, kOps, kXhtml, isHtml, parentOf, eventTarget, kPlayers, playerAt, describePlayer } =
+    kestrix;
 
   const kMarkupLimitBytes = 1024 * 1024;
   // How long the pointer stays on something that qualifies for nothing
@@ -104,8 +105,21 @@
       return;
     }
     const element = qualifyingElement(target);
-    if (element && element === current) return;
-    current = element;
+    // A video or audio element, or what a player lays over one.
+    const player = element ? (isHtml(element, kPlayers) ? element : null) : playerAt(event, target);
+    const entered = player ?? element;
+    if (entered && entered === current) return;
+    current = entered;
+    if (player) {
+      clearHideTimer();
+      offeredHere = true;
+      cameFromOutside = false;
+      // Only an element the pointer is on itself goes to the element check.
+      const direct = player === element;
+      const markup = direct ? markupOf(player) ?? "" : "";
+      post({ op: kOps.media, page: document.URL, markup, direct, ...describePlayer(player) });
+      return;
+    }
     const markup = element ? markupOf(element) : null;
     if (markup !== null) {
       clearHideTimer();

@@ -5,6 +5,8 @@ export const kOps = Object.freeze({
   // Content script to background.
   check: "check",
   hide: "hide",
+  // A video or audio element under the pointer, for the media offer.
+  media: "media",
   clickKeys: "clickKeys",
   // Extension page to background.
   decisionLog: "decisionLog",

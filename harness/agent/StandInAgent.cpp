@@ -47,6 +47,14 @@ static void Journal(const std::wstring& line) {
   fclose(file);
 }
 
+// KESTRIX_AGENT_REFUSE_CREATE set: the factory refuses as kAgentFailCreate
+// makes it, for a test whose agent is created in another process.
+static bool CreationRefusedByEnvironment() {
+  char value[8];
+  DWORD n = GetEnvironmentVariableA("KESTRIX_AGENT_REFUSE_CREATE", value, sizeof value);
+  return n > 0 && n < sizeof value;
+}
+
 static std::wstring Describe(BSTR text) {
   if (!text) return L"null";
   UINT length = SysStringLen(text);
@@ -131,7 +139,7 @@ public:
     if (!result) return E_POINTER;
     *result = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    if (gFailure == kAgentFailCreate) return E_FAIL;
+    if (gFailure == kAgentFailCreate || CreationRefusedByEnvironment()) return E_FAIL;
     StandInAgent* agent = new StandInAgent();
     Journal(L"Create");
     HRESULT hr = agent->QueryInterface(iid, result);

@@ -1,6 +1,7 @@
 // Control of the stand-in download manager agent (KestrixTestAgent.dll), a
 // real in-process COM server registered as "KestrixAgent.Agent". It journals
-// every call and can be told to fail.
+// every call and can be told to fail (in another process: the environment
+// variable KESTRIX_AGENT_REFUSE_CREATE set to a short value refuses creation).
 #pragma once
 
 #include <windows.h>

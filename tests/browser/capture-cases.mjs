@@ -160,7 +160,7 @@ export function CaptureCases(name) {
 
   before(async () => {
     bar = h.BarBitmap();
-    site = await h.StartSite(captured.serve);
+    site = await h.StartSite({ serve: captured.serve });
     browser = await h.StartBrowser(site.Url(kCapturePage));
     await site.NextReport(kCapturePage, 0, kStartMs);
     await WaitForServingBridge();

@@ -12,6 +12,7 @@
 #include "bridge/Framing.h"
 #include "bridge/HostManifest.h"
 #include "bridge/Launch.h"
+#include "bridge/ManifestReading.h"
 #include "bridge/Request.h"
 #include "bridge/Session.h"
 #include "tests/core/Sha256.h"
@@ -59,6 +60,11 @@ public:
                  std::string* error) override {
     return Call("offer " + page + " " + link + " [" + text + "]", error);
   }
+  std::vector<HostFinding> Status() override {
+    calls.push_back("status");
+    return findings;
+  }
+  std::vector<HostFinding> findings = {{"install", true, "C:\\K\\", ""}, {"agent", true, "created", ""}};
   std::string failure;  // non-empty: every call fails with it
   std::vector<std::string> calls;
 
@@ -226,6 +232,11 @@ TEST(AnswerFrame, GoodMessagesReachTheTarget) {
        R"({"op":"check","op":"hide"})",
        R"({"id":null,"ok":true})",
        {"hide"}},
+      {"status",
+       R"({"op":"status","id":8,"page":"ignored"})",
+       R"({"id":8,"ok":true,"ready":true,"findings":[{"name":"install","ok":true,"text":"C:\\K\\","fix":""},)"
+       R"({"name":"agent","ok":true,"text":"created","fix":""}]})",
+       {"status"}},
   });
 }
 
@@ -307,6 +318,7 @@ TEST(AnswerFrame, BadMessagesGetAnErrorAndCallNothing) {
       {"no op", R"({"id":1})", error("1", "op is missing"), {}},
       {"op not a string", R"({"id":1,"op":3})", error("1", "op is not a string"), {}},
       {"unknown op", R"({"id":1,"op":"Check"})", error("1", "unknown op"), {}},
+      {"status in capitals", R"({"id":1,"op":"Status"})", error("1", "unknown op"), {}},
       {"no page", R"({"id":1,"op":"check","markup":"m"})", error("1", "page is missing"), {}},
       {"page not a string",
        R"({"id":1,"op":"check","page":null,"markup":"m"})",
@@ -556,6 +568,8 @@ TEST(ReadArguments, ServesOurExtensionOnly) {
        "only browser-helper@kestrix.net"},
       {{"--register"}, LaunchMode::kRegister, ""},
       {{"--unregister"}, LaunchMode::kUnregister, ""},
+      {{"--check"}, LaunchMode::kCheck, ""},
+      {{"--check", "--register"}, LaunchMode::kRefuse, "usage"},
       {{"--register", "browser-helper@kestrix.net"}, LaunchMode::kRefuse, "usage"},
       {{"--serve"}, LaunchMode::kRefuse, "usage"},
       {{"a", "b", "c"}, LaunchMode::kRefuse, "usage"},
@@ -652,6 +666,84 @@ TEST(ChromiumExtensionId, IsTheOneThePublicKeyOfTheExtensionGives) {
     id += char('a' + (digit <= '9' ? digit - '0' : digit - 'a' + 10));
   EXPECT_EQ(id, kChromiumExtensionId);
   EXPECT_EQ(ChromiumOrigin(), "chrome-extension://" + id + "/");
+}
+
+TEST(ChromiumHostManifestText, AdmitsEveryOriginOfTheList) {
+  nlohmann::json manifest =
+      nlohmann::json::parse(ChromiumHostManifestText("KestrixBridge.exe"), nullptr, false);
+  ASSERT_TRUE(manifest.is_object());
+  EXPECT_EQ(manifest["allowed_origins"], nlohmann::json(ChromiumOrigins()));
+  EXPECT_EQ(ChromiumOrigins().front(), ChromiumOrigin()) << "the development id comes first";
+  for (const std::string& origin : ChromiumOrigins()) EXPECT_TRUE(IsOurChromiumOrigin(origin)) << origin;
+  EXPECT_FALSE(IsOurChromiumOrigin("chrome-extension://abcdefghijklmnopabcdefghijklmnop/"));
+}
+
+TEST(ReadHostManifest, TellsWhatAManifestFoundThroughAKeySays) {
+  const std::string ours = ChromiumHostManifestText("KestrixBridge.exe");
+  struct Row {
+    const char* name;
+    std::string text;
+    ManifestFamily family;
+    std::string fault;  // empty: none
+    bool admits;
+  } rows[] = {
+      {"ours, Firefox", HostManifestText("C:\\K\\KestrixBridge.exe"), ManifestFamily::kFirefox, "", true},
+      {"ours, Chromium", ours, ManifestFamily::kChromium, "", true},
+      {"Firefox's read as Chromium's", HostManifestText("K.exe"), ManifestFamily::kChromium, "", false},
+      {"not JSON", "{\"name\":", ManifestFamily::kChromium, "is not JSON", false},
+      {"an array", "[]", ManifestFamily::kChromium, "is not a JSON object", false},
+      {"another host", R"({"name":"org.example.tool","type":"stdio","path":"t.exe"})",
+       ManifestFamily::kFirefox, "is not for the host net.kestrix.bridge", false},
+      {"not stdio", R"({"name":"net.kestrix.bridge","path":"K.exe"})", ManifestFamily::kFirefox,
+       "is not of type stdio", false},
+      {"no path", R"({"name":"net.kestrix.bridge","type":"stdio","path":""})", ManifestFamily::kFirefox,
+       "names no program", false},
+      {"a foreign extension only",
+       R"({"name":"net.kestrix.bridge","type":"stdio","path":"K.exe",)"
+       R"("allowed_origins":["chrome-extension://abcdefghijklmnopabcdefghijklmnop/"]})",
+       ManifestFamily::kChromium, "", false},
+      {"our id in another's letter case",
+       R"({"name":"net.kestrix.bridge","type":"stdio","path":"K.exe","allowed_extensions":["Browser-Helper@kestrix.net"]})",
+       ManifestFamily::kFirefox, "", false},
+      {"ours among others",
+       R"({"name":"net.kestrix.bridge","type":"stdio","path":"K.exe","allowed_extensions":[1,"a@b","browser-helper@kestrix.net"]})",
+       ManifestFamily::kFirefox, "", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ManifestReading reading = ReadHostManifest(row.text, row.family);
+    EXPECT_EQ(reading.fault, row.fault);
+    EXPECT_EQ(reading.admitsOurs, row.admits);
+    if (row.fault.empty()) {
+      EXPECT_FALSE(reading.hostPath.empty());
+    }
+  }
+}
+
+TEST(CheckReport, OneLineAFindingAndItsFixWhenItFails) {
+  std::vector<HostFinding> findings = {{"host.firefox", true, "Firefox: names m.json", ""},
+                                       {"install", false, "no install directory", "install it"}};
+  EXPECT_EQ(CheckReport(findings), "ok    Firefox: names m.json\nFAIL  no install directory: install it\n");
+  EXPECT_FALSE(AllHold(findings));
+  findings.pop_back();
+  EXPECT_TRUE(AllHold(findings));
+}
+
+TEST(StatusAnswer, FitsItsLimitWhateverThePathsHold) {
+  // Thirteen findings whose texts and fixes are long and escape to six bytes a character.
+  std::vector<HostFinding> findings(
+      13, HostFinding{"install", false, std::string(40000, '\x01'), std::string(5000, '\x02')});
+  findings[1].text = std::string(20000, 'a') + "\xE4\xB8\xAD";
+  std::string answer = StatusAnswer(RequestId{true, 5}, findings);
+  EXPECT_LE(answer.size(), kStatusAnswerLimit);
+  nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+  ASSERT_TRUE(parsed.is_object()) << answer.substr(0, 200);
+  EXPECT_EQ(parsed["id"], 5);
+  EXPECT_EQ(parsed["ready"], false);
+  ASSERT_EQ(parsed["findings"].size(), 13u);
+  EXPECT_EQ(parsed["findings"][0]["name"], "install");
+  EXPECT_FALSE(parsed["findings"][0]["fix"].get<std::string>().empty());
+  EXPECT_FALSE(parsed["findings"][1]["text"].get<std::string>().empty());
 }
 
 }  // namespace

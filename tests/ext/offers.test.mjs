@@ -3,38 +3,16 @@
 // read before the first one, and the button switches take effect at once.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { kOwnId, standInBrowser } from "./standInApi.mjs";
 
-const kOwnId = "browser-helper@kestrix.net";
 const kTab = { id: 7 };
 
-function listenerList() {
-  const listeners = [];
-  return { listeners, addListener: (listener) => listeners.push(listener) };
-}
-
 // What the background sees of the browser, and what it did with it.
-const posted = [];
-const onMessage = listenerList();
-const onChanged = listenerList();
 let releaseStorage;
 const storageRead = new Promise((resolve) => {
   releaseStorage = resolve;
 });
-globalThis.browser = {
-  runtime: {
-    id: kOwnId,
-    onMessage,
-    connectNative: () => ({
-      onMessage: listenerList(),
-      onDisconnect: listenerList(),
-      postMessage: (message) => posted.push(message),
-    }),
-  },
-  tabs: { onActivated: listenerList() },
-  storage: { local: { get: () => storageRead }, onChanged },
-  i18n: { getMessage: (name) => name },
-  browserAction: { setBadgeText() {}, setBadgeBackgroundColor() {}, setTitle() {} },
-};
+const { posted, onMessage, onChanged } = standInBrowser(storageRead);
 
 const { startOffers } = await import("../../ext/background/offers.js");
 const { connect } = await import("../../ext/background/nativePort.js");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -649,11 +650,26 @@ TEST_F(BridgeTest, WithoutItsFilesTheBridgeAnswersEveryMessageWithWhy) {
       EXPECT_EQ(answer.value("ok", true), false);
       EXPECT_EQ(answer.value("error", ""), error);
     }
+    // status still answers, and says why.
+    ASSERT_TRUE(one.SendRequest(R"({"op":"status","id":2})"));
+    nlohmann::json status = nlohmann::json::parse(one.ReadAnswer(), nullptr, false);
+    ASSERT_TRUE(status.is_object());
+    EXPECT_EQ(status["ok"], true);
+    EXPECT_EQ(status["ready"], false);
+    bool componentSeen = false;
+    for (const nlohmann::json& finding : status["findings"]) {
+      if (finding["name"] != "component") continue;
+      componentSeen = true;
+      EXPECT_EQ(finding["ok"], false);
+      EXPECT_NE(finding["text"].get<std::string>().find(row.error), std::string::npos) << finding.dump();
+    }
+    EXPECT_TRUE(componentSeen) << status.dump();
     one.CloseInput();
     EXPECT_EQ(one.WaitForExit(), 0);
     EXPECT_NE(one.ErrorOutput().find(error), std::string::npos) << one.ErrorOutput();
   }
-  EXPECT_EQ(Journal(), "");
+  // Only status's look at the agent, each made and released.
+  EXPECT_EQ(Journal(), "Create\nRelease\nCreate\nRelease\n");
 }
 
 std::string Utf8(const std::wstring& text) {
@@ -786,10 +802,8 @@ int RunProgram(const std::string& program, const std::string& arguments, std::st
   return RunProgram(FromSystemCodePage(program), arguments, output);
 }
 
-const char* const kHostKeys[] = {kFirefoxHostKey, kChromeHostKey, kEdgeHostKey};
-
 void DeleteHostKeys() {
-  for (const char* key : kHostKeys) RegDeleteKeyA(HKEY_CURRENT_USER, key);
+  for (const HostKey& key : kHostKeys) RegDeleteKeyA(HKEY_CURRENT_USER, key.path);
 }
 
 TEST(BridgeRegistration, RegisterWritesManifestsAndKeysAndUnregisterTakesThemAway) {
@@ -799,7 +813,8 @@ TEST(BridgeRegistration, RegisterWritesManifestsAndKeysAndUnregisterTakesThemAwa
   const std::string chromiumManifest = ProgramFolder() + kChromiumHostManifestFile;
   std::string output;
   ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
-  for (const char* says : {"for Firefox: ", "for Chrome: ", "for Edge: "})
+  for (const char* says : {"for Firefox: ", "for Chrome and Vivaldi: ", "for Chromium: ", "for Edge: ",
+                           "for Brave: ", "for Opera: "})
     EXPECT_NE(output.find(says), std::string::npos) << output;
   EXPECT_NE(output.find(firefoxManifest), std::string::npos) << output;
   EXPECT_NE(output.find(chromiumManifest), std::string::npos) << output;
@@ -817,26 +832,31 @@ TEST(BridgeRegistration, RegisterWritesManifestsAndKeysAndUnregisterTakesThemAwa
   EXPECT_EQ(manifest["name"], "net.kestrix.bridge");
   EXPECT_EQ(manifest["type"], "stdio");
   EXPECT_EQ(manifest["path"], program);
-  EXPECT_EQ(manifest["allowed_origins"],
-            nlohmann::json::array({"chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/"}));
+  EXPECT_EQ(manifest["allowed_origins"], nlohmann::json(ChromiumOrigins()));
+  EXPECT_EQ(manifest["allowed_origins"][0], "chrome-extension://pgbgnjnamkccicffmgbghfjlhkeeokdi/");
   EXPECT_FALSE(manifest.contains("allowed_extensions"));
 
-  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), Wide(firefoxManifest));
-  EXPECT_EQ(HostKeyValue(kChromeHostKey), Wide(chromiumManifest));
-  EXPECT_EQ(HostKeyValue(kEdgeHostKey), Wide(chromiumManifest));
+  // Every browser's key, read back: the manifest of its family, which names this program.
+  for (const HostKey& key : kHostKeys) {
+    SCOPED_TRACE(key.browsers);
+    bool firefox = key.family == ManifestFamily::kFirefox;
+    EXPECT_EQ(HostKeyValue(key.path), Wide(firefox ? firefoxManifest : chromiumManifest));
+    nlohmann::json named = nlohmann::json::parse(ReadWholeFile(firefox ? firefoxManifest : chromiumManifest));
+    EXPECT_EQ(named["path"], program);
+  }
 
   // Again: the same files, nothing added.
   ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
   EXPECT_EQ(HostKeyValue(kFirefoxHostKey), Wide(firefoxManifest));
-  EXPECT_EQ(HostKeyValue(kEdgeHostKey), Wide(chromiumManifest));
+  EXPECT_EQ(HostKeyValue(kOperaHostKey), Wide(chromiumManifest));
 
   ASSERT_EQ(RunProgram(program, "--unregister", &output), 0) << output;
   EXPECT_EQ(GetFileAttributesA(firefoxManifest.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA(chromiumManifest.c_str()), INVALID_FILE_ATTRIBUTES);
-  for (const char* key : kHostKeys) {
-    SCOPED_TRACE(key);
-    EXPECT_EQ(HostKeyValue(key), L"<no key>");
-    std::string parentPath(key);
+  for (const HostKey& key : kHostKeys) {
+    SCOPED_TRACE(key.path);
+    EXPECT_EQ(HostKeyValue(key.path), L"<no key>");
+    std::string parentPath(key.path);
     parentPath.erase(parentPath.rfind('\\'));
     RegistryKey parent;
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, parentPath.c_str(), 0, KEY_READ, parent.put()), ERROR_SUCCESS)
@@ -862,8 +882,9 @@ TEST(BridgeRegistration, UnregisterLeavesAnotherCopysKeyAlone) {
                         "net.kestrix.bridge alone"),
             std::string::npos)
       << output;
-  EXPECT_EQ(HostKeyValue(kFirefoxHostKey), L"<no key>");
-  EXPECT_EQ(HostKeyValue(kEdgeHostKey), L"<no key>");
+  for (const HostKey& key : kHostKeys) {
+    if (key.path != kChromeHostKey) EXPECT_EQ(HostKeyValue(key.path), L"<no key>") << key.path;
+  }
   DeleteHostKeys();
 }
 
@@ -898,9 +919,249 @@ TEST(BridgeRegistration, ARegisterThatFailsLeavesNothingOfItsOwnBehind) {
   EXPECT_NE(output.find("cannot write " + folder + kChromiumHostManifestFile), std::string::npos) << output;
   EXPECT_EQ(GetFileAttributesA((folder + kHostManifestFile).c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(HostKeyValue(kFirefoxHostKey), other);
-  EXPECT_EQ(HostKeyValue(kChromeHostKey), L"<no key>");
-  EXPECT_EQ(HostKeyValue(kEdgeHostKey), L"<no key>");
+  for (const HostKey& key : kHostKeys) {
+    if (key.path != kFirefoxHostKey) EXPECT_EQ(HostKeyValue(key.path), L"<no key>") << key.path;
+  }
   DeleteHostKeys();
+}
+
+// The report's lines, each without its CR LF.
+std::vector<std::string> ReportLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t cut = end > start && text[end - 1] == '\r' ? end - 1 : end;
+    lines.push_back(text.substr(start, cut - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Every finding's name, in the order --check and status give them.
+const std::vector<std::string> kFindingNames = {
+    "host.firefox", "host.chrome",       "host.chromium", "host.edge", "host.brave",
+    "host.opera",   "library.component", "library.xpcom", "component", "install",
+    "settings",     "siteRules",         "agent"};
+
+// A manifest of our host in a folder of its own, with what a test gives it.
+class ManifestElsewhere {
+public:
+  ManifestElsewhere(const std::string& hostPath, const nlohmann::json& origins) : lone({kBridgeProgramFile}) {
+    folder = lone.Program().substr(0, lone.Program().rfind('\\') + 1);
+    nlohmann::json manifest = {{"name", kHostName},
+                               {"description", "elsewhere"},
+                               {"path", hostPath.empty() ? lone.Program() : hostPath},
+                               {"type", "stdio"},
+                               {"allowed_origins", origins}};
+    path = folder + "net.kestrix.bridge.chromium.json";
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    std::string text = manifest.dump();
+    DWORD wrote = 0;
+    WriteFile(file.get(), text.data(), DWORD(text.size()), &wrote, nullptr);
+  }
+  std::string path;
+
+private:
+  LoneBridge lone;
+  std::string folder;
+};
+
+// The bridge registered for every browser, the download manager installed
+// with its agent: --check finds everything it needs.
+class BridgeCheckTest : public BridgeTest {
+protected:
+  void SetUp() override {
+    BridgeTest::SetUp();
+    DeleteHostKeys();
+    std::string output;
+    ASSERT_EQ(RunProgram(Program(), "--register", &output), 0) << output;
+  }
+  void TearDown() override {
+    std::string output;
+    RunProgram(Program(), "--unregister", &output);
+    DeleteHostKeys();
+    SetEnvironmentVariableA("KESTRIX_AGENT_REFUSE_CREATE", nullptr);
+    BridgeTest::TearDown();
+  }
+  static std::string Program() { return ProgramFolder() + kBridgeProgramFile; }
+
+  // --check of program: its exit code, its report's lines.
+  static int Check(const std::string& program, std::vector<std::string>* lines) {
+    std::string output;
+    int code = RunProgram(program, "--check", &output);
+    *lines = ReportLines(output);
+    return code;
+  }
+};
+
+TEST_F(BridgeCheckTest, InAGoodPrefixEveryLineIsOk) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(Check(Program(), &lines), 0);
+  ASSERT_EQ(lines.size(), kFindingNames.size());
+  for (const std::string& line : lines) EXPECT_TRUE(StartsWith(line, "ok    ")) << line;
+  EXPECT_TRUE(StartsWith(lines[0],
+                         "ok    Firefox: HKEY_CURRENT_USER\\Software\\Mozilla\\NativeMessagingHosts\\"
+                         "net.kestrix.bridge names " +
+                             ProgramFolder() + kHostManifestFile))
+      << lines[0];
+  EXPECT_NE(lines[11].find(", 1 rule, 0 lint findings"), std::string::npos) << lines[11];
+  // The agent was made and let go, and given nothing.
+  EXPECT_EQ(Journal(), "Create\nRelease\n");
+}
+
+TEST_F(BridgeCheckTest, EachFaultHasItsOwnLineAndANonZeroExit) {
+  struct Expected {
+    std::string start;     // of the line, "FAIL  ..."
+    std::string contains;  // somewhere in it
+  };
+  struct Row {
+    const char* name;
+    std::vector<const char*> loneFiles;  // non-empty: check a copy registered from a folder with these only
+    std::function<void()> fault;
+    std::function<void()> undo;
+    std::vector<Expected> failures;
+  };
+  std::unique_ptr<ManifestElsewhere> elsewhere;
+  const std::string register_ = ": run KestrixBridge.exe --register";
+  Row rows[] = {
+      {"no key",
+       {},
+       [] { RegDeleteKeyA(HKEY_CURRENT_USER, kOperaHostKey); },
+       [] {},
+       {{"FAIL  Opera: HKEY_CURRENT_USER\\Software\\Opera Software\\NativeMessagingHosts\\net.kestrix.bridge "
+         "is "
+         "missing" +
+             register_,
+         ""}}},
+      {"a manifest naming another program",
+       {},
+       [&] {
+         elsewhere = std::make_unique<ManifestElsewhere>("", nlohmann::json(ChromiumOrigins()));
+         SetHostKeyValue(kChromeHostKey, Wide(elsewhere->path));
+       },
+       [] {},
+       {{"FAIL  Chrome and Vivaldi: HKEY_CURRENT_USER\\Software\\Google\\Chrome\\",
+         ", for another program, "}}},
+      {"a foreign extension id only",
+       {},
+       [&] {
+         elsewhere = std::make_unique<ManifestElsewhere>(
+             Program(), nlohmann::json::array({"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}));
+         SetHostKeyValue(kEdgeHostKey, Wide(elsewhere->path));
+       },
+       [] {},
+       {{"FAIL  Edge: ", "abcdefghijklmnopabcdefghijklmnop/\"], not our extension" + register_}}},
+      {"the DLL missing",
+       {kBridgeProgramFile, "KestrixXpcom.dll"},
+       [] {},
+       [] {},
+       {{"FAIL  KestrixComponent.dll: ", " is missing: install KestrixBrowserHelper.msi again"},
+        {"FAIL  the component: component not loaded", ""}}},
+      {"the XPCOM library missing",
+       {kBridgeProgramFile, "KestrixComponent.dll"},
+       [] {},
+       [] {},
+       {{"FAIL  KestrixXpcom.dll: ", " is missing: install KestrixBrowserHelper.msi again"},
+        {"FAIL  the component: component not loaded", ""}}},
+      {"no download manager install",
+       {},
+       [] { InstallTree::RemovePathValue(); },
+       [&] { install.PointRegistryHere(); },
+       {{"FAIL  the download manager: no install directory", ": install the Kestrix download manager"},
+        {"FAIL  the settings: not read", ""},
+        {"FAIL  the site rules: not read", ""}}},
+      {"the agent not registered",
+       {},
+       [&] { agent.Unregister(); },
+       [&] { agent.Register(); },
+       {{"FAIL  the agent KestrixAgent.Agent is not registered: install the Kestrix download manager", ""}}},
+      {"an agent whose creation fails",
+       {},
+       [] { SetEnvironmentVariableA("KESTRIX_AGENT_REFUSE_CREATE", "1"); },
+       [] { SetEnvironmentVariableA("KESTRIX_AGENT_REFUSE_CREATE", nullptr); },
+       {{"FAIL  the agent KestrixAgent.Agent cannot be created (0x80004005): repair", ""}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string output;
+    std::unique_ptr<LoneBridge> lone;
+    std::string program = Program();
+    if (!row.loneFiles.empty()) {
+      lone = std::make_unique<LoneBridge>(row.loneFiles);
+      program = lone->Program();
+      ASSERT_EQ(RunProgram(program, "--register", &output), 0) << output;
+    }
+    row.fault();
+    std::vector<std::string> lines;
+    EXPECT_EQ(Check(program, &lines), 1);
+    EXPECT_EQ(lines.size(), kFindingNames.size());
+    size_t failing = 0;
+    for (const std::string& line : lines) {
+      if (StartsWith(line, "ok    ")) continue;
+      ++failing;
+      bool expected = false;
+      for (const Expected& failure : row.failures)
+        expected |= StartsWith(line, failure.start) && line.find(failure.contains) != std::string::npos;
+      EXPECT_TRUE(expected) << line;
+    }
+    EXPECT_EQ(failing, row.failures.size()) << testing::PrintToString(lines);
+    row.undo();
+    elsewhere.reset();
+    ASSERT_EQ(RunProgram(Program(), "--register", &output), 0) << output;
+    ASSERT_EQ(Check(Program(), &lines), 0) << testing::PrintToString(lines);
+  }
+}
+
+TEST_F(BridgeCheckTest, StatusAnswersTheSameFindingsThroughPipes) {
+  struct Row {
+    const char* name;
+    bool broken;  // no install, and an agent that cannot be created
+  } rows[] = {{"all well", false}, {"no install, no agent", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.broken) {
+      InstallTree::RemovePathValue();
+      SetEnvironmentVariableA("KESTRIX_AGENT_REFUSE_CREATE", "1");
+    }
+    std::vector<std::string> lines;
+    int exitCode = Check(Program(), &lines);
+    BridgeProcess one;
+    ASSERT_TRUE(one.Start(Program(), ChromiumOrigin()));
+    ASSERT_TRUE(one.SendRequest(R"({"op":"status","id":4})"));
+    nlohmann::json status = nlohmann::json::parse(one.ReadAnswer(), nullptr, false);
+    one.CloseInput();
+    EXPECT_EQ(one.WaitForExit(), 0);
+    ASSERT_TRUE(status.is_object());
+    EXPECT_EQ(status["id"], 4);
+    EXPECT_EQ(status["ok"], true);
+    EXPECT_EQ(status["ready"], exitCode == 0);
+    EXPECT_EQ(status["ready"], !row.broken);
+    ASSERT_EQ(status["findings"].size(), kFindingNames.size());
+    for (size_t i = 0; i < kFindingNames.size(); ++i) {
+      const nlohmann::json& finding = status["findings"][i];
+      SCOPED_TRACE(kFindingNames[i]);
+      EXPECT_EQ(finding["name"], kFindingNames[i]);
+      bool ok = finding["ok"];
+      std::string line = (ok ? "ok    " : "FAIL  ") + finding["text"].get<std::string>() +
+                         (ok ? "" : ": " + finding["fix"].get<std::string>());
+      if (kFindingNames[i] == "component") {
+        EXPECT_EQ(line, "ok    the component serving this session was created");
+      } else {
+        EXPECT_EQ(line, lines[i]);
+      }
+    }
+    if (row.broken) {
+      EXPECT_EQ(status["findings"][9]["ok"], false);
+      EXPECT_EQ(status["findings"][9]["fix"], "install the Kestrix download manager");
+      EXPECT_EQ(status["findings"][12]["ok"], false);
+      install.PointRegistryHere();
+      SetEnvironmentVariableA("KESTRIX_AGENT_REFUSE_CREATE", nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -48,24 +48,27 @@ constexpr int kInstallFailure = 1603;
 
 constexpr const char* kInstalledFiles[] = {"KestrixBridge.exe", "KestrixComponent.dll", "KestrixXpcom.dll"};
 
-// The three keys, the manifest each names, and whom the manifest admits.
+// Every browser's key, the manifest each names, and whom the manifest admits.
 struct HostKeyRow {
   const char* browser;
   const char* key;
   const char* manifest;
   const char* allowedField;
-  std::string allowed;
+  nlohmann::json allowed;
   const char* otherField;  // the other browser family's field: must be absent
 };
 
 std::vector<HostKeyRow> HostKeyRows() {
-  return {
-      {"Firefox", kFirefoxHostKey, kHostManifestFile, "allowed_extensions", kExtensionId, "allowed_origins"},
-      {"Chrome", kChromeHostKey, kChromiumHostManifestFile, "allowed_origins", ChromiumOrigin(),
-       "allowed_extensions"},
-      {"Edge", kEdgeHostKey, kChromiumHostManifestFile, "allowed_origins", ChromiumOrigin(),
-       "allowed_extensions"},
-  };
+  std::vector<HostKeyRow> rows;
+  for (const HostKey& key : kHostKeys) {
+    if (key.family == ManifestFamily::kFirefox)
+      rows.push_back({key.browsers, key.path, kHostManifestFile, "allowed_extensions",
+                      nlohmann::json::array({kExtensionId}), "allowed_origins"});
+    else
+      rows.push_back({key.browsers, key.path, kChromiumHostManifestFile, "allowed_origins",
+                      nlohmann::json(ChromiumOrigins()), "allowed_extensions"});
+  }
+  return rows;
 }
 
 std::string VersionText() {
@@ -356,6 +359,15 @@ protected:
     EXPECT_NE(journal.find("CommitBatch 1"), std::string::npos) << journal;
   }
 
+  // The installed bridge's --check: its exit code, *report its lines.
+  int InstalledBridgeCheck(std::string* report) {
+    BridgeProcess bridge;
+    if (!bridge.Start(InstallFolder() + "KestrixBridge.exe", "--check")) return -1;
+    bridge.CloseInput();
+    *report = bridge.ReadOutputToEnd();
+    return bridge.WaitForExit();
+  }
+
   void ExpectKeysLeadToTheInstalledBridge() {
     for (const HostKeyRow& row : HostKeyRows()) {
       SCOPED_TRACE(row.browser);
@@ -373,7 +385,7 @@ protected:
         hostPath = manifestPath.substr(0, manifestPath.find_last_of('\\') + 1) + hostPath;
       EXPECT_EQ(lstrcmpiA(hostPath.c_str(), (InstallFolder() + "KestrixBridge.exe").c_str()), 0) << hostPath;
       EXPECT_TRUE(Exists(hostPath)) << hostPath;
-      EXPECT_EQ(manifest.value(row.allowedField, nlohmann::json()), nlohmann::json::array({row.allowed}));
+      EXPECT_EQ(manifest.value(row.allowedField, nlohmann::json()), row.allowed);
       EXPECT_FALSE(manifest.contains(row.otherField));
     }
   }
@@ -414,7 +426,41 @@ TEST_F(PackageTest, InstallsForThisUserIntoTheLocalProgramsFolder) {
 TEST_F(PackageTest, EachBrowsersKeyNamesAManifestThatNamesTheInstalledBridge) {
   ASSERT_EQ(Install(package), 0);
   ExpectKeysLeadToTheInstalledBridge();
+  // The installed bridge finds the same, through manifests that name it relative to their folder.
+  std::string report;
+  EXPECT_EQ(InstalledBridgeCheck(&report), 0) << report;
+  EXPECT_EQ(report.find("FAIL"), std::string::npos) << report;
   EXPECT_EQ(Uninstall(package), 0);
+}
+
+TEST_F(PackageTest, AnotherCopysRegistrationIsLeftAloneByInstallAndUninstall) {
+  const std::string other = "C:\\Elsewhere\\net.kestrix.bridge.chromium.json";
+  std::vector<std::string> createdKeys;
+  ASSERT_TRUE(CreateKeyRemembering(kBraveHostKey, &createdKeys));
+  ASSERT_EQ(RegSetValueA(HKEY_CURRENT_USER, kBraveHostKey, REG_SZ, other.c_str(), DWORD(other.size())),
+            ERROR_SUCCESS);
+
+  ASSERT_EQ(Install(package), 0);
+  EXPECT_EQ(ReadText(kBraveHostKey, nullptr), other);
+  for (const HostKeyRow& row : HostKeyRows()) {
+    if (row.key == kBraveHostKey) continue;
+    EXPECT_EQ(lstrcmpiA(ReadText(row.key, nullptr).c_str(), (InstallFolder() + row.manifest).c_str()), 0)
+        << row.key;
+  }
+  // The bridge says so, on Brave's line alone.
+  std::string report;
+  EXPECT_EQ(InstalledBridgeCheck(&report), 1) << report;
+  size_t fail = report.find("FAIL  Brave: ");
+  EXPECT_NE(fail, std::string::npos) << report;
+  EXPECT_EQ(report.find("FAIL", fail + 1), std::string::npos) << report;
+
+  EXPECT_EQ(Uninstall(package), 0);
+  EXPECT_EQ(ReadText(kBraveHostKey, nullptr), other);
+  for (const HostKeyRow& row : HostKeyRows()) {
+    if (row.key != kBraveHostKey) EXPECT_FALSE(KeyExists(row.key)) << row.key;
+  }
+  for (auto key = createdKeys.rbegin(); key != createdKeys.rend(); ++key)
+    RegDeleteKeyA(HKEY_CURRENT_USER, key->c_str());
 }
 
 TEST_F(PackageTest, TheInstalledBridgeAnswersFirefoxAndChromium) {
@@ -574,11 +620,11 @@ TEST_F(PackageTest, AnOlderPackageDoesNotReplaceANewerOne) {
 TEST_F(PackageTest, UninstallLeavesNothingOfOursAndTouchesNothingElse) {
   const std::string neighbour = LocalAppData() + kProgramsFolder + "Another Tool\\";
   // Another program's host beside ours, for each browser.
-  const std::vector<std::string> neighbourKeys = {
-      "Software\\Mozilla\\NativeMessagingHosts\\org.example.tool",
-      "Software\\Google\\Chrome\\NativeMessagingHosts\\org.example.tool",
-      "Software\\Microsoft\\Edge\\NativeMessagingHosts\\org.example.tool",
-  };
+  std::vector<std::string> neighbourKeys;
+  for (const HostKey& key : kHostKeys) {
+    std::string path = key.path;
+    neighbourKeys.push_back(path.substr(0, path.rfind('\\') + 1) + "org.example.tool");
+  }
   struct Row {
     const char* name;
     bool neighbour;  // another program in the local programs folder and beside our hosts

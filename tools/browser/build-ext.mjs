@@ -4,7 +4,8 @@
 // Firefox's with ext/chromium/manifest-patch.json applied as a JSON merge
 // patch (RFC 7396: null removes a key, objects merge, anything else replaces)
 // and the public key of ext/chromium/key.b64 as "key", which fixes the
-// extension's id.
+// extension's id. Manifest version 3 takes host patterns ("<all_urls>") in
+// "host_permissions" rather than "permissions": they move there.
 // usage: node tools/browser/build-ext.mjs firefox|chromium OUTDIR
 import { createHash } from "node:crypto";
 import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -50,6 +51,12 @@ export function extensionManifest(browser) {
   const firefox = readJson(join(kExtensionSource, "manifest.json"));
   if (browser === "firefox") return firefox;
   const chromium = mergePatch(firefox, readJson(join(kChromiumFolder, "manifest-patch.json")));
+  if (chromium.manifest_version === 3 && Array.isArray(chromium.permissions)) {
+    const isHostPattern = (permission) => permission === "<all_urls>" || permission.includes("://");
+    const hosts = chromium.permissions.filter(isHostPattern);
+    chromium.permissions = chromium.permissions.filter((permission) => !isHostPattern(permission));
+    if (hosts.length) chromium.host_permissions = [...new Set([...(chromium.host_permissions ?? []), ...hosts])];
+  }
   chromium.key = chromiumPublicKey();
   return chromium;
 }

@@ -41,7 +41,7 @@ if (process.argv[2] === "--table") {
 const clicks = Number(process.argv[2] ?? 20);
 const resultFile = process.argv[3];
 const captured = CaptureServer();
-const site = await h.StartSite(captured.serve);
+const site = await h.StartSite({ serve: captured.serve });
 const bar = h.BarBitmap();
 const browser = await h.StartBrowser(site.Url(kCapturePage));
 const journal = h.Env("KX_AGENT_JOURNAL");

@@ -1,15 +1,18 @@
 // The main job in a real browser (Firefox or Chromium): the pointer rests on a download link and
 // the bar appears beside it over the page (screenshot), the bar is clicked,
 // a link whose query holds "&" is handed over as the page means it,
-// an advertisement gets no bar, an embedded movie gets it at +5,+5, and the
+// an advertisement gets no bar, an embedded movie gets it at +5,+5, the
 // context menu's "Download all links with Kestrix" hands the page's links
-// over; then a click on a download link is taken over from the browser, and
-// one that needs the page's cookie stays with it, with the decision log's
-// lines. Prints each step and what the agent received; exits 0 only when all
-// of it happened. Prepared by tools/demo (display, prefix, install, profile).
+// over, and on a page of players a playing video gets the bar and its click
+// hands the video over; then a click on a download link is taken over from
+// the browser, and one that needs the page's cookie stays with it, with the
+// decision log's lines. Prints each step and what the agent received; exits
+// 0 only when all of it happened. Prepared by tools/demo (display, prefix,
+// install, profile).
 // usage: node tools/browser/demo.mjs SCREENSHOT.png
+import { execFileSync } from "node:child_process";
 import { existsSync, statSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import * as h from "./harness.mjs";
 import { CaptureServer, kCapturePage, kFileBytes } from "./captureSite.mjs";
 
@@ -17,6 +20,7 @@ const kDelayMs = 300;
 const kLateMs = 3000;
 const kStartMs = 90 * 1000;
 const kPage = "/downloads.html";
+const kMediaPage = "/media.html";
 const kBarArrowWidth = 9;
 
 const screenshot = process.argv[2];
@@ -28,7 +32,9 @@ function Expect(happened, text) {
   return happened;
 }
 
-const site = await h.StartSite(CaptureServer().serve);
+const media = join(dirname(h.Env("KX_PROFILE")), "media");
+execFileSync(join(h.kTop, "tools", "browser", "make-media"), [media]);
+const site = await h.StartSite({ folders: { "/media/": media }, serve: CaptureServer().serve });
 const bar = h.BarBitmap();
 const Spot = (name) => site.Report(kPage).spots[name];
 const Offset = (shown, pointer) => (shown.x - pointer.x >= 0 ? "+" : "") + (shown.x - pointer.x) + "," +
@@ -130,9 +136,35 @@ try {
   const links = h.ReadJournal().slice(mark).filter((e) => e.name === "QueueTask").length;
   Expect(handed && links > 0, handed ? links + " links of the page handed over" : "nothing handed over");
   await h.Xdotool("key", "Escape");
+
+  Say("\n   f) a page of players (" + site.Url(kMediaPage) + "), opened from the address bar; the pointer rests on a");
+  Say("      playing video (<video src=\"/media/clip.webm\" title=\"Test card clip\">, made by ffmpeg)");
+  await h.Xdotool("key", "ctrl+l");
+  await h.Sleep(300);
+  await h.Xdotool("type", "--delay", "10", site.Url(kMediaPage));
+  await h.Xdotool("key", "Return");
+  await site.NextReport(kMediaPage, 0, kStartMs);
+  const played = await h.WaitFor("the video to play", () => site.Report(kMediaPage).played?.webm >= 0.5 &&
+    site.Report(kMediaPage).played, 30000, 100).catch(() => null);
+  Expect(played, played ? "the video plays (" + played.webm + " s so far)" : "the video does not play");
+  await h.MoveTo(h.Centre(site.Report(kMediaPage).spots.plain));
+  await h.WaitForNoBar(bar, kLateMs);
+  pointer = h.Centre(site.Report(kMediaPage).spots.webm);
+  await h.MoveTo(pointer);
+  shown = await h.WaitForBar(bar, kDelayMs + kLateMs);
+  if (Expect(shown && shown.x - pointer.x === 5 && shown.y - pointer.y === 5,
+      shown ? "the bar appears at pointer " + Offset(shown, pointer) + ", over the video" : "no bar")) {
+    const videoMark = h.ReadJournal().length;
+    await ClickBar(shown);
+    const videoHanded = await JournalGrows(videoMark, "the video's hand-off");
+    const entry = h.ReadJournal().slice(videoMark).find((e) => e.name === "QueueTask");
+    Expect(videoHanded && entry && entry.url === site.Url("/media/clip.webm"),
+      "click on the bar: " + (entry ? entry.url + " handed over, \"" + entry.comment + "\"" : "NOTHING handed over"));
+  }
+
   received = h.ReadJournal();
 
-  Say("\n   f) downloads the browser starts: " + site.Url(kCapturePage));
+  Say("\n   g) downloads the browser starts: " + site.Url(kCapturePage));
   await h.Xdotool("key", "ctrl+l");
   await h.Sleep(300);
   await h.Xdotool("type", "--delay", "10", site.Url(kCapturePage));
@@ -188,7 +220,7 @@ for (const entry of received) {
     Say("   EndIncompleteBatch");
   }
 }
-Expect(queued === 6 && commits.length === 3 && commits.every((c) => c === "0"),
+Expect(queued === 7 && commits.length === 4 && commits.every((c) => c === "0"),
   queued + " links in " + commits.length + " batches, none committed");
 Say("   and the download taken from the browser:");
 for (const entry of taken)

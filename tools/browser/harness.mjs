@@ -37,13 +37,25 @@ export async function WaitFor(what, probe, timeoutMs, everyMs = 20) {
   }
 }
 
+const kTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".webm": "video/webm",
+  ".ogg": "audio/ogg",
+  ".mpd": "application/dash+xml",
+  ".m3u8": "application/vnd.apple.mpegurl",
+  ".png": "image/png",
+};
+
 // The sample site on 127.0.0.1 at a free port; pages post their layout and
-// field to /report, kept per path. serve(request, response, path), when
+// field to /report, kept per path. options.folders: more folders, by the path
+// they are served under ({"/media/": dir}); options.headers: more response
+// headers for every page; options.serve(request, response, path), when
 // given, answers first: true when it did.
-export async function StartSite(serve = null) {
+export async function StartSite(options = {}) {
   const reports = new Map();
   const waiters = new Set();
-  const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8" };
+  const folders = Object.entries(options.folders ?? {});
   const server = createServer((request, response) => {
     const path = new URL(request.url, "http://localhost").pathname;
     if (request.method === "POST" && path === "/report") {
@@ -66,13 +78,14 @@ export async function StartSite(serve = null) {
       });
       return;
     }
-    if (serve && serve(request, response, path)) return;
-    const file = normalize(join(kSiteDir, path));
-    if (request.method !== "GET" || !file.startsWith(kSiteDir + "/") || !existsSync(file) || !types[extname(file)]) {
+    if (options.serve && options.serve(request, response, path)) return;
+    const [prefix, folder] = folders.find(([prefix]) => path.startsWith(prefix)) ?? ["/", kSiteDir];
+    const file = normalize(join(folder, path.slice(prefix.length)));
+    if (request.method !== "GET" || !file.startsWith(folder + "/") || !existsSync(file) || !kTypes[extname(file)]) {
       response.writeHead(404, { "content-type": "text/plain" }).end("not here\n");
       return;
     }
-    response.writeHead(200, { "content-type": types[extname(file)], "cache-control": "no-store" });
+    response.writeHead(200, { "content-type": kTypes[extname(file)], "cache-control": "no-store", ...options.headers });
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -84,6 +97,10 @@ export async function StartSite(serve = null) {
     },
     Report(path) {
       return reports.get(path);
+    },
+    // Forgets what the page at path reported, before it loads again.
+    Forget(path) {
+      reports.delete(path);
     },
     // The next report of the page at path after the one with serial `after`.
     async NextReport(path, after, timeoutMs) {
@@ -113,7 +130,8 @@ export function Centre(spot) {
 
 // A screenshot of the whole screen: width, height and 0xRRGGBB pixels.
 // Now and then, while a browser maps its first windows, the X server refuses
-// one capture (BadMatch on GetImage): the next one is good.
+// one capture (BadMatch on GetImage, BadWindow for a window going away):
+// the next one is good.
 export async function Screenshot() {
   for (let attempt = 1; ; ++attempt) {
     try {
@@ -123,7 +141,7 @@ export async function Screenshot() {
       });
       return ParseXwd(stdout);
     } catch (error) {
-      if (attempt >= 3 || !/BadMatch/.test(String(error.stderr ?? error.message))) throw error;
+      if (attempt >= 3 || !/BadMatch|BadWindow/.test(String(error.stderr ?? error.message))) throw error;
       await Sleep(50);
     }
   }
@@ -320,6 +338,8 @@ export async function StartChromium(url) {
     "--password-store=basic",
     "--force-device-scale-factor=1",
     "--disable-smooth-scrolling",
+    // Sample clips play as they load, as in Firefox's profile.
+    "--autoplay-policy=no-user-gesture-required",
     "--window-position=0,0",
     "--window-size=1024,740",
     // The extension's console on standard error, as Firefox writes it on

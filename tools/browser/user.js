@@ -39,7 +39,8 @@ user_pref("app.update.auto", false);
 user_pref("app.normandy.enabled", false);
 user_pref("app.shield.optoutstudies.enabled", false);
 user_pref("media.gmp-manager.url", "");
-user_pref("media.autoplay.default", 5);
+// Sample clips play as they load, muted, as a page's players start them.
+user_pref("media.autoplay.default", 0);
 user_pref("general.smoothScroll", false);
 user_pref("layout.css.devPixelsPerPx", "1.0");
 user_pref("ui.caretBlinkTime", 0);
