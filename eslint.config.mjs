@@ -24,6 +24,11 @@ export default [
     },
   },
   {
+    // The extension's own pages: popup, options, link picker.
+    files: ["ext/pages/**/*.js", "ext/popup/**/*.js", "ext/options/**/*.js", "ext/picker/**/*.js"],
+    languageOptions: { sourceType: "module", globals: { ...globals.browser, ...globals.webextensions } },
+  },
+  {
     // Classic scripts sharing one object, made by base.js.
     files: ["ext/content/**/*.js"],
     languageOptions: {

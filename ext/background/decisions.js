@@ -6,7 +6,11 @@ import { kOps } from "../lib/messages.js";
 
 export const decisions = createDecisionLog();
 
-const kVerdictText = Object.freeze({ offered: "verdictOffered", handedOver: "verdictTaken", kept: "verdictKept" });
+const kVerdictText = Object.freeze({
+  offered: "decisionLineOffered",
+  handedOver: "decisionLineTaken",
+  kept: "decisionLineKept",
+});
 
 // The line a decision shows as: "kept: why" and the URL.
 export function decisionLine(decision) {

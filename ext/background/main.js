@@ -3,6 +3,9 @@
 // first run, as a service worker must.
 import { startMenus } from "./menus.js";
 import { startOffers } from "./offers.js";
+import { startHelperState } from "./helperState.js";
+import { startPageState } from "./pageState.js";
+import { startPicker } from "./picker.js";
 import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 import { startCapture } from "./capture.js";
@@ -10,6 +13,9 @@ import { startDecisions } from "./decisions.js";
 
 startMenus();
 startOffers();
+startHelperState();
+startPageState();
+startPicker();
 startMediaOffers();
 startDecisions();
 startCapture();

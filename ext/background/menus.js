@@ -1,43 +1,14 @@
-// The two context menu entries that hand links over: the link under the
-// pointer, and every link of the page or frame.
+// The two context menu entries: the link under the pointer goes at once;
+// "all links" opens the link picker on the frame's links.
 import { api, text } from "./api.js";
-import { send } from "./nativePort.js";
+import { addTasks } from "./handOver.js";
+import { openPicker } from "./picker.js";
 import { isDownloadableUrl } from "../lib/downloadableUrl.js";
 import { linkComment } from "../lib/linkComment.js";
 import { kOps } from "../lib/messages.js";
 
 const kMenuLink = "kestrix-download-link";
 const kMenuAllLinks = "kestrix-download-all-links";
-// Both menu entries queue without committing, as a click on the download
-// button does: the download manager asks the user what to do with them.
-const kCommit = false;
-// "All links" hands over at most this many characters of URLs and comments.
-const kAllLinksCharacterLimit = 2 * 1024 * 1024;
-
-// The frame's links as they go to the host: downloadable ones, each once
-// (the first), with their texts as comments, within the character limit.
-function allLinks(found) {
-  const links = [];
-  const seen = new Set();
-  let characters = 0;
-  for (const { url, text: linkText } of found) {
-    if (!isDownloadableUrl(url) || seen.has(url)) continue;
-    const comment = linkComment(linkText);
-    characters += url.length + comment.length;
-    if (characters > kAllLinksCharacterLimit) break;
-    seen.add(url);
-    links.push({ url, comment });
-  }
-  return links;
-}
-
-function addTasks(page, links, what) {
-  if (typeof page !== "string" || !links.length) {
-    console.warn("Kestrix: nothing to hand over (" + what + ")");
-    return;
-  }
-  send({ op: "addTasks", page, links, commit: kCommit }, what, true);
-}
 
 function askFrame(tab, frameId, op) {
   return api.tabs.sendMessage(tab.id, { op }, { frameId: frameId ?? 0 });
@@ -52,7 +23,7 @@ async function onMenuClicked(info, tab) {
         const found = tab ? await askFrame(tab, info.frameId, kOps.contextLink) : null;
         if (found && found.url === info.linkUrl) link.comment = linkComment(found.text);
       }
-      addTasks(page, isDownloadableUrl(link.url) ? [link] : [], "Download link");
+      addTasks(page, isDownloadableUrl(link.url) ? [link] : [], "Download link", text("reasonMenuLink"));
     } else if (info.menuItemId === kMenuAllLinks) {
       if (!tab) return;
       const found = await askFrame(tab, info.frameId, kOps.collectLinks);
@@ -60,8 +31,7 @@ async function onMenuClicked(info, tab) {
         console.warn("Kestrix: this page's links cannot be read");
         return;
       }
-      addTasks(found.page, allLinks(found.links.filter((link) => link && typeof link === "object")),
-        "Download all links");
+      await openPicker(found, tab);
     }
   } catch (error) {
     console.warn("Kestrix: " + error.message);

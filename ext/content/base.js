@@ -16,6 +16,7 @@ var kestrix = (() => {
     decisionLog: "decisionLog",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
+    pageAddress: "pageAddress",
   });
 
   const kXhtml = "http://www.w3.org/1999/xhtml";

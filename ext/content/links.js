@@ -1,5 +1,5 @@
 // Answers the context menu entries: the link the menu was opened on, and the
-// frame's links. The texts go as they are; the background makes them comments.
+// frame's links; and the page's address for the popup. The texts go as they are; the background makes them comments.
 "use strict";
 
 (() => {
@@ -41,4 +41,6 @@
   });
   answer(kOps.collectLinks, collectLinks);
   answer(kOps.contextLink, contextLink);
+  // The popup's site switch: the top frame's address.
+  answer(kOps.pageAddress, () => document.URL);
 })();

@@ -13,4 +13,12 @@ export const kOps = Object.freeze({
   // Background to content script.
   collectLinks: "collectLinks",
   contextLink: "contextLink",
+  pageAddress: "pageAddress",
+});
+
+// The extension's own pages (popup, options, link picker) to the background.
+export const kPageOps = Object.freeze({
+  pageState: "pageState",
+  pickerLinks: "pickerLinks",
+  pickerHandOver: "pickerHandOver",
 });

@@ -66,6 +66,13 @@ function cleanValue(kind, value) {
   }
 }
 
+// A value for the setting in its clean form, or null when it is none (a
+// writer's check before it stores one).
+export function cleanSetting(name, value) {
+  if (!Object.hasOwn(kSettingTable, name)) return null;
+  return cleanValue(kSettingTable[name][0], value);
+}
+
 function copyOf(value) {
   return Array.isArray(value) ? [...value] : value;
 }

@@ -20,13 +20,13 @@ function show(entries) {
   }
   const empty = document.getElementById("empty");
   empty.hidden = entries.length > 0;
-  empty.textContent = text("logEmpty");
+  empty.textContent = text("popupNoDecisions");
 }
 
 async function start() {
-  document.title = text("logTitle");
-  document.getElementById("heading").textContent = text("logTitle");
-  document.getElementById("captureLabel").textContent = text("captureSwitch");
+  document.title = text("popupDecisionsHeading");
+  document.getElementById("heading").textContent = text("popupDecisionsHeading");
+  document.getElementById("captureLabel").textContent = text("settingCaptureEnabled");
   const box = document.getElementById("capture");
   box.checked = mergeSettings(await api.storage.local.get("captureEnabled")).captureEnabled;
   box.addEventListener("change", () => api.storage.local.set({ captureEnabled: box.checked }));

@@ -7,6 +7,8 @@
 // order in one browser; the last one closes it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import * as h from "../../tools/browser/harness.mjs";
 
 const kDelayMs = 300;  // the sample install's Delay
@@ -181,7 +183,7 @@ export function RealBrowserCases(name) {
     assert.equal(typed.field, "kestrix");
   });
 
-  test("\"Download all links with Kestrix\" hands the page's links over", async () => {
+  test("\"Download all links with Kestrix…\" opens the picker on the page's links, Enter hands them over", async () => {
     await RestOnPlainText();
     const mark = h.ReadJournal().length;
     const plain = Spot(kPage, "plain");
@@ -191,6 +193,11 @@ export function RealBrowserCases(name) {
     await h.Sleep(700);
     // The entry is the page menu's only one that begins with a "D".
     await h.Xdotool("key", "d");
+    // The picker lists the page's four links, all chosen (the frame's link is the frame's own).
+    const picker = JSON.parse(readFileSync(join(h.kTop, "ext", "_locales", "en", "messages.json"), "utf8")).pickerTitle.message
+      .replace("$CHOSEN$", "4").replace("$SHOWN$", "4");
+    await h.WaitFor("the link picker", async () => (await h.BrowserWindowTitles()).some((title) => title.startsWith(picker)), 15000, 50);
+    await h.Xdotool("key", "Return");
     await h.WaitFor("the menu's hand-off in the agent's journal", () => HandOffSince(mark).some((e) => e.name.endsWith("Batch")), 10000);
     await h.Sleep(200);
     assert.deepEqual(

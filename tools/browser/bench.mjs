@@ -89,9 +89,7 @@ try {
   if (resultFile) writeFileSync(resultFile, JSON.stringify({ browser: h.kBrowserName, times }) + "\n");
   code = result.code === 0 && times.length === hovers ? 0 : 1;
 } finally {
-  await h.CloseBrowser().catch(() => {});
-  const quit = await Promise.race([browser.exited, h.Sleep(20000).then(() => null)]);
-  if (!quit) browser.child.kill("SIGTERM");
+  await h.QuitBrowser(browser);
   await site.Close();
 }
 process.exit(code);

@@ -2,16 +2,16 @@
 // the bar appears beside it over the page (screenshot), the bar is clicked,
 // a link whose query holds "&" is handed over as the page means it,
 // an advertisement gets no bar, an embedded movie gets it at +5,+5, the
-// context menu's "Download all links with Kestrix" hands the page's links
-// over, and on a page of players a playing video gets the bar and its click
-// hands the video over; then a click on a download link is taken over from
-// the browser, and one that needs the page's cookie stays with it, with the
-// decision log's lines. Prints each step and what the agent received; exits
-// 0 only when all of it happened. Prepared by tools/demo (display, prefix,
-// install, profile).
+// context menu's "Download all links with Kestrix…" opens the link picker,
+// whose Enter hands the page's links over, and on a page of players a playing
+// video gets the bar and its click hands the video over; then a click on a
+// download link is taken over from the browser, and one that needs the
+// page's cookie stays with it, with the decision log's lines. Prints each
+// step and what the agent received; exits 0 only when all of it happened.
+// Prepared by tools/demo (display, prefix, install, profile).
 // usage: node tools/browser/demo.mjs SCREENSHOT.png
 import { execFileSync } from "node:child_process";
-import { existsSync, statSync } from "node:fs";
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { dirname, join } from "node:path";
 import * as h from "./harness.mjs";
 import { CaptureServer, kCapturePage, kFileBytes } from "./captureSite.mjs";
@@ -132,6 +132,14 @@ try {
   await h.Sleep(700);
   // The entry is the menu's only one that begins with a "D".
   await h.Xdotool("key", "d");
+  // The link picker opens with every link chosen; Enter hands them over.
+  const pickerTitle = JSON.parse(readFileSync(join(h.kTop, "ext", "_locales", "en", "messages.json"), "utf8"))
+    .pickerTitle.message.split("$CHOSEN$")[0];
+  const picked = await h.WaitFor("the link picker", async () =>
+    (await h.BrowserWindowTitles()).some((title) => title.startsWith(pickerTitle)), 15000, 50).catch(() => false);
+  Expect(picked, picked ? "the link picker opened" : "no link picker");
+  await h.Sleep(300);
+  await h.Xdotool("key", "Return");
   const handed = await JournalGrows(mark, "the menu's hand-off");
   const links = h.ReadJournal().slice(mark).filter((e) => e.name === "QueueTask").length;
   Expect(handed && links > 0, handed ? links + " links of the page handed over" : "nothing handed over");

@@ -306,6 +306,22 @@ function Spawn(program, args, env) {
   return { child, exited, output };
 }
 
+// The titles of the browser's windows (each its selected tab's title and the
+// browser's name); the display has no window manager to say which is active.
+export async function BrowserWindowTitles() {
+  try {
+    const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "(Mozilla Firefox|Chromium)$"], { env: process.env });
+    const titles = [];
+    for (const id of stdout.split("\n").filter(Boolean)) {
+      const { stdout: title } = await run("xdotool", ["getwindowname", id], { env: process.env });
+      titles.push(title.trim());
+    }
+    return titles;
+  } catch {
+    return [];
+  }
+}
+
 // Firefox with the run's profile and HOME, opening url.
 export async function StartFirefox(url) {
   const env = { ...process.env, HOME: Env("KX_BROWSER_HOME"), MOZ_CRASHREPORTER_DISABLE: "1" };
@@ -319,7 +335,7 @@ export async function StartFirefox(url) {
 // Chromium with the run's user data folder and HOME and the unpacked
 // extension, opening url. Every host name resolves to 127.0.0.1, as in
 // Firefox's profile; as root Chromium runs only without its sandbox.
-export async function StartChromium(url) {
+export async function StartChromium(url, extraArgs = []) {
   const env = { ...process.env, HOME: Env("KX_BROWSER_HOME") };
   const args = [
     "--user-data-dir=" + Env("KX_PROFILE"),
@@ -350,7 +366,7 @@ export async function StartChromium(url) {
   // The site counts as secure: Chromium holds a download of an archive from
   // an http:// server until the user confirms it.
   args.push("--unsafely-treat-insecure-origin-as-secure=" + new URL(url).origin);
-  args.push(url);
+  args.push(...extraArgs, url);
   return Spawn("chromium", args, env);
 }
 
@@ -364,6 +380,14 @@ export function StartBrowser(url) {
 export const kCloseKeys = kBrowser === "chromium" ? "ctrl+shift+w" : "ctrl+q";
 export async function CloseBrowser() {
   await Xdotool("key", kCloseKeys);
+}
+
+// Closes the browser from the keyboard, and ends it when it has not gone
+// within 20 s.
+export async function QuitBrowser(browser) {
+  await CloseBrowser().catch(() => {});
+  const quit = await Promise.race([browser.exited, Sleep(20000).then(() => null)]);
+  if (!quit) browser.child.kill("SIGTERM");
 }
 
 // Processes whose command line mentions text, other than this one.

@@ -47,3 +47,6 @@ user_pref("ui.caretBlinkTime", 0);
 user_pref("devtools.console.stdout.chrome", true);
 user_pref("browser.dom.window.dump.enabled", true);
 user_pref("devtools.console.stdout.content", true);
+// The extension's pages at a known address (moz-extension://UUID/...), so
+// that tests can open its popup as a tab.
+user_pref("extensions.webextensions.uuids", "{\"browser-helper@kestrix.net\":\"0f6b8d2e-4c1a-4e0b-9a57-3d2c1b7e9f40\"}");
