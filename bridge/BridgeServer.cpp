@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/Framing.h"
+#include "bridge/Timings.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ DWORD WINAPI ReadFrames(void* parameter) {
   while (true) {
     reader->slots.Take();
     std::unique_ptr<Frame> frame(new Frame(ReadFrame(source)));
+    if (TimingsOn()) frame->readAt = WallClockMs();
     bool ended = frame->inputEnded;
     if (!PostMessageW(reader->window, kFrameMessage, 0, reinterpret_cast<LPARAM>(frame.get()))) break;
     frame.release();
@@ -158,12 +160,16 @@ void AnswerWaiting(Session* session) {
   while (!session->waiting.empty() && !session->finished) {
     std::unique_ptr<Frame> frame = std::move(session->waiting.front());
     session->waiting.pop_front();
+    NoteFrameTaken(frame->readAt);
     std::string answer = AnswerFrame(*frame, *session->target);
     session->slots->Give();
+    // So that the extension adds its own times to its checks.
+    if (TimingsOn() && !answer.empty()) answer.insert(answer.size() - 1, ",\"timing\":true");
     if (!answer.empty() && !WriteAll(session->output, FrameMessage(answer)))
       Finish(session, kOutputClosed);
     else if (frame->inputEnded)
       Finish(session, kServedToEnd);
+    NoteFrameAnswered();
   }
   session->answering = false;
 }
@@ -218,6 +224,7 @@ ServeResult Serve(BridgeTarget& target) {
   SetWindowLongPtrW(window.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&session));
   reader->window = window.window;
 
+  StartTimings();
   HandleOwner thread{CreateThread(nullptr, 0, ReadFrames, reader.get(), 0, nullptr)};
   if (!thread.handle) return kServeNotStarted;
 
@@ -227,6 +234,7 @@ ServeResult Serve(BridgeTarget& target) {
     DispatchMessageW(&message);
   }
   ServeResult result = session.finished ? session.result : kServedToEnd;
+  StopTimings();
   // Frames still posted go with the window. The reader has ended, unless the
   // output closed first: then it may still wait in ReadFile, and keeps what it uses.
   SetWindowLongPtrW(window.window, GWLP_USERDATA, 0);

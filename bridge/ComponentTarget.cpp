@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bridge/HostCheck.h"
+#include "bridge/Timings.h"
 #include "host/ProgramFolder.h"
 
 namespace {
@@ -124,10 +125,16 @@ bool ComponentTarget::CheckElement(const std::string& page, const std::string& m
     *error = "markup cannot be converted";
     return false;
   }
+  NoteCall(false);
   component->CheckElement(HostString(widePage), HostString(wideMarkup));
+  NoteCall(true);
   // Kept for the next check, unless one of the rare large ones.
   if (wideMarkup.capacity() > kKeptMarkupUnits) std::wstring().swap(wideMarkup);
   return true;
+}
+
+void ComponentTarget::NoteTiming(const RequestId& id, const std::string& timing) {
+  NoteRequestTiming(id.value, timing);
 }
 
 bool ComponentTarget::HideFloatBar(std::string* error) {

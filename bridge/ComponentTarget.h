@@ -37,6 +37,7 @@ public:
   bool OfferLink(const std::string& page, const std::string& link, const std::string& text,
                  std::string* error) override;
   std::vector<HostFinding> Status() override;
+  void NoteTiming(const RequestId& id, const std::string& timing) override;
 
 private:
   // The wide path of a file shipped beside the program, and its name in the

@@ -33,6 +33,7 @@ struct Frame {
   uint32_t length = 0;  // the length the frame gave, when it gave one
   std::string payload;
   bool inputEnded = false;  // nothing follows: kTruncated, kEnd, or input ended while dropping
+  double readAt = 0;        // when it was read, for a timing log only (bridge/Timings.h)
 };
 
 // Reads the next frame. Reads only as far as the frame goes; memory grows

@@ -33,6 +33,7 @@ enum FieldName {
   kCommit,
   kUrl,
   kText,
+  kTiming,
   kFieldCount,
   kOtherField = kFieldCount
 };
@@ -87,8 +88,8 @@ public:
   void Key(std::string& name) override {
     if (depth == 1) {
       // Lengths first: most keys differ in length from every name.
-      static constexpr std::string_view kNames[kFieldCount] = {"op",    "id",     "page", "markup",
-                                                               "links", "commit", "url",  "text"};
+      static constexpr std::string_view kNames[kFieldCount] = {"op",     "id",  "page", "markup", "links",
+                                                               "commit", "url", "text", "timing"};
       std::string_view given(name);
       field = kOtherField;
       for (int i = 0; i < kFieldCount; ++i)
@@ -174,6 +175,8 @@ std::string ReadOperation(MessageReader& message, Request* request) {
     request->operation = Operation::kCheck;
     std::string error = TakeString(message.fields[kPage], "page", Holds::kText, &request->page);
     if (error.empty()) error = TakeString(message.fields[kMarkup], "markup", Holds::kText, &request->markup);
+    Field& timing = message.fields[kTiming];
+    if (timing.kind == Kind::kString) request->timing = std::move(timing.text);
     return error;
   }
   if (op.text == "hide") {

@@ -22,7 +22,10 @@
 //   offer's url must not be empty, and none of these nor text may hold
 //   U+0000 (text may be empty); links is an array (it may be empty) of
 //   objects with both strings, url and comment; commit is true or false.
-//   Fields not named here are ignored.
+//   Fields not named here are ignored. A check may carry "timing", a string
+//   of the sender's own times for a benchmark: a bridge that keeps a timing
+//   log (bridge/Timings.h) writes it there, and its answers then carry
+//   "timing":true, so that the sender knows; any other bridge ignores it.
 //
 // Every message gets exactly one answer, in the order the messages came, and
 // the host goes on serving after any error but a truncated message (the
@@ -125,6 +128,7 @@ struct Request {
   bool commit = false;             // addTasks
   std::string url;                 // offer
   std::string text;                // offer
+  std::string timing;              // check, when given as a string
 };
 
 struct DecodedRequest {

@@ -76,6 +76,7 @@ static std::string Carry(const DecodedRequest& decoded, BridgeTarget& target) {
   std::string error;
   switch (request.operation) {
     case Operation::kCheck:
+      if (!request.timing.empty()) target.NoteTiming(decoded.id, request.timing);
       return Check(decoded.id, request, target);
     case Operation::kHide:
       if (!target.HideFloatBar(&error)) return ErrorAnswer(decoded.id, error);

@@ -7,6 +7,7 @@
 
 #include "bridge/Framing.h"
 #include "bridge/HostFinding.h"
+#include "bridge/Request.h"
 
 class BridgeTarget {
 public:
@@ -24,6 +25,8 @@ public:
                          std::string* error) = 0;
   // What --check finds, for the status message.
   virtual std::vector<HostFinding> Status() = 0;
+  // A check's "timing", before the check is carried out; only a timing log keeps it.
+  virtual void NoteTiming(const RequestId& /*id*/, const std::string& /*timing*/) {}
 
 protected:
   ~BridgeTarget() = default;

@@ -81,7 +81,10 @@ void KestrixComponent::ShowFloatBar() {
   menuDown = FALSE;
   if (!floatBarWindow) return;
   if (!IsWindow(targetWindow)) return;  // closed during the delay
-  SetParent(floatBarWindow, targetWindow);
+  // Already its child (the common case: the desktop, hover after hover), the
+  // call would only cost a round of window messages, and take a visible bar
+  // off the screen for a moment.
+  if (GetAncestor(floatBarWindow, GA_PARENT) != targetWindow) SetParent(floatBarWindow, targetWindow);
   POINT pointer;
   GetCursorPos(&pointer);
   ScreenToClient(targetWindow, &pointer);

@@ -3,13 +3,17 @@
 // SetCursorPos, which the X server passes to Firefox like a user's move, and
 // watches the screen's pixels where the bar must come, so that the time from
 // the pointer coming to rest to the bar on the screen is read with the
-// multimedia timer's resolution. Prints one line a hover.
+// multimedia timer's resolution. Prints one line a hover, with the wall-clock
+// times (milliseconds since 1970) of the move and of the bar seen, which a
+// bridge's timing log and the browser's stamps can be laid beside.
 // usage: bar_on_screen_bench.exe LINK-X LINK-Y REST-X REST-Y OFFSET-X OFFSET-Y
 //          BAR-WIDTH BAR-HEIGHT RRGGBB HOVERS
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "base/WallClock.h"
 
 namespace {
 
@@ -60,6 +64,10 @@ int main(int argc, char** argv) {
 
   timeBeginPeriod(1);
   HDC screen = GetDC(nullptr);
+  // A process's first pointer move takes Wine about 10 ms (measured): made
+  // here, off the clock, and not by the first hover.
+  SetCursorPos(rest.x + 1, rest.y);
+  SetCursorPos(rest.x, rest.y);
   int failures = 0;
   for (int i = 0; i < hovers; ++i) {
     SetCursorPos(rest.x, rest.y);
@@ -69,8 +77,12 @@ int main(int argc, char** argv) {
       break;
     }
     Sleep(400);
+    double start = Now();
+    double movedAt = WallClockMs();
     SetCursorPos(link.x, link.y);
-    double ms = WaitForPixel(screen, centre, colour, true, Now());
+    double moveMs = Now() - start;
+    double ms = WaitForPixel(screen, centre, colour, true, start);
+    double seenAt = WallClockMs();
     if (ms < 0) {
       printf("hover %d: no bar\n", i + 1);
       ++failures;
@@ -78,7 +90,8 @@ int main(int argc, char** argv) {
     }
     bool placed =
         Pixel(screen, corner.x, corner.y) == colour && Pixel(screen, outside.x, outside.y) != colour;
-    printf("hover %d: %.1f ms%s\n", i + 1, ms, placed ? "" : " (not at the expected place)");
+    printf("hover %d: %.1f ms (moved %.3f, seen %.3f, the move took %.2f ms)%s\n", i + 1, ms, movedAt, seenAt,
+           moveMs, placed ? "" : " (not at the expected place)");
     if (!placed) ++failures;
   }
   SetCursorPos(rest.x, rest.y);

@@ -8,6 +8,7 @@ import { currentProblem } from "./status.js";
 import { getSettings, settingsReady } from "./settingsStore.js";
 import { logDecision } from "./decisions.js";
 import { noteClick, bypassHeld } from "./clicks.js";
+import { onFrameMessage } from "./framePorts.js";
 import {
   fileNameOf, kAnswerTimeoutMs, kProbeTimeoutMs, probedLength, probeVerdict, ruleVerdict,
 } from "../lib/captureRules.js";
@@ -283,6 +284,7 @@ export function startCapture() {
   api.downloads.onCreated.addListener(onCreated);
   api.downloads.onChanged.addListener(onChanged);
   api.runtime.onMessage.addListener(onContentMessage);
+  onFrameMessage(onContentMessage);
   const filter = { urls: ["<all_urls>"], types: ["main_frame", "sub_frame"] };
   api.webRequest.onBeforeRequest.addListener(onBeforeRequest, filter);
   api.webRequest.onBeforeRedirect.addListener(onBeforeRedirect, filter);

@@ -8,9 +8,11 @@ import { startPageState } from "./pageState.js";
 import { startPicker } from "./picker.js";
 import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
+import { startFramePorts } from "./framePorts.js";
 import { startCapture } from "./capture.js";
 import { startDecisions } from "./decisions.js";
 
+startFramePorts();
 startMenus();
 startOffers();
 startHelperState();

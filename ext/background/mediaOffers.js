@@ -3,6 +3,7 @@
 // the stream its frame fetched, from the responses it watches) and offers
 // it, or leaves the element to the element check as before.
 import { api } from "./api.js";
+import { onFrameMessage } from "./framePorts.js";
 import { check, hide, offerLink, kMarkupLimit, kPageLimit } from "./offers.js";
 import { getSettings, onSettingsChanged, settingsReady } from "./settingsStore.js";
 import { kOps } from "../lib/messages.js";
@@ -73,6 +74,7 @@ function onContentMessage(message, sender) {
 
 export function startMediaOffers() {
   api.runtime.onMessage.addListener(onContentMessage);
+  onFrameMessage(onContentMessage);
   const filter = { urls: ["<all_urls>"], types: [...kWatchedTypes, ...kDocumentTypes] };
   api.webRequest.onResponseStarted.addListener(onResponse, filter, ["responseHeaders"]);
   api.tabs.onRemoved.addListener((tabId) => streams.closed(tabId));

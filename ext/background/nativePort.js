@@ -2,6 +2,7 @@
 // drives the download manager's component. Connects again after a fault,
 // waiting longer each time, and logs what the host refused.
 import { api, text } from "./api.js";
+import { noteAnswer, timingOf } from "./timing.js";
 
 export const kHostName = "net.kestrix.bridge";
 const kFirstRetryMs = 1000;
@@ -76,6 +77,7 @@ function onAnswer(answer) {
     for (const hook of answeredHooks) hook();
   }
   if (!answer || typeof answer !== "object") return;
+  noteAnswer(answer);
   const { what, resolve } = requests.get(answer.id) ?? {};
   requests.delete(answer.id);
   resolve?.(answer);
@@ -98,6 +100,8 @@ export function send(request, what, urgent) {
   }
   const id = nextId++;
   request.id = id;
+  const timing = timingOf(request);
+  if (timing) request.timing = timing;
   try {
     port.postMessage(request);
   } catch (error) {

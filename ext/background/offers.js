@@ -4,6 +4,7 @@
 // no check; the button goes instead.
 import { api } from "./api.js";
 import { send, onPortClosed } from "./nativePort.js";
+import { onFrameMessage } from "./framePorts.js";
 import { getSettings, onSettingsChanged, settingsReady } from "./settingsStore.js";
 import { buttonOnFor } from "../lib/sites.js";
 import { kOps } from "../lib/messages.js";
@@ -59,6 +60,7 @@ function onContentMessage(message, sender) {
 
 export function startOffers() {
   api.runtime.onMessage.addListener(onContentMessage);
+  onFrameMessage(onContentMessage);
   api.tabs.onActivated.addListener(hide);
   onPortClosed(() => {
     offerOutstanding = false;

@@ -17,7 +17,10 @@ var kestrix = (() => {
     collectLinks: "collectLinks",
     contextLink: "contextLink",
     pageAddress: "pageAddress",
+    timing: "timing",
   });
+  // The same as ext/lib/messages.js kFramePort.
+  const kFramePort = "frame";
 
   const kXhtml = "http://www.w3.org/1999/xhtml";
   const kListenOptions = { capture: true, passive: true };
@@ -25,6 +28,8 @@ var kestrix = (() => {
   const detachHooks = [];
   const answerers = new Map();  // op -> function(message) giving the answer
   let detached = false;
+  let port = null;  // this frame's to the background, open while it lives
+  let timing = false;  // a benchmark: checks carry the times of their steps
 
   function detach() {
     if (detached) return;
@@ -34,16 +39,49 @@ var kestrix = (() => {
     for (const hook of detachHooks) hook();
   }
 
-  // Sends one message to the background, answer unread.
+  function onPortMessage(message) {
+    if (message && message.op === kOps.timing) timing = true;
+  }
+
+  function openPort() {
+    port = api.runtime.connect({ name: kFramePort });
+    port.onMessage.addListener(onPortMessage);
+    const opened = port;
+    port.onDisconnect.addListener(() => {
+      if (port === opened) port = null;
+    });
+  }
+
+  // Sends one message to the background over this frame's port, which comes
+  // again when it went (a background restarted, a page back from the cache).
   function post(message) {
     if (detached) return;
-    try {
-      const sent = api.runtime.sendMessage(message);
-      if (sent && sent.catch) sent.catch(() => {});
-    } catch {
-      // The extension was reloaded or removed: these scripts are orphans.
-      detach();
+    for (let attempt = 0; attempt < 2; ++attempt) {
+      try {
+        if (!port) openPort();
+        port.postMessage(message);
+        return;
+      } catch {
+        port = null;
+      }
     }
+    // The extension was reloaded or removed: these scripts are orphans.
+    detach();
+  }
+
+  function clock() {
+    return performance.timeOrigin + performance.now();
+  }
+
+  // For a benchmark only: when this script began on an event (0 otherwise),
+  // and the message with the times of the event and of its steps here.
+  function timingStart() {
+    return timing ? clock() : 0;
+  }
+
+  function stamped(message, event, startedAt) {
+    if (timing) message.timing = { event: performance.timeOrigin + event.timeStamp, content: startedAt, posted: clock() };
+    return message;
   }
 
   // Listens to one event in the capture phase; the listener sees the user's
@@ -95,6 +133,14 @@ var kestrix = (() => {
   }
 
   api.runtime.onMessage.addListener(onExtensionMessage);
+  // Open before the first hover, which then need not wait for it.
+  try {
+    openPort();
+  } catch {
+    port = null;
+  }
 
-  return { api, kOps, kXhtml, post, listen, onDetach, answer, isHtml, isLink, parentOf, eventTarget };
+  return {
+    api, kOps, kXhtml, post, listen, onDetach, answer, isHtml, isLink, parentOf, eventTarget, timingStart, stamped,
+  };
 })();

@@ -5,8 +5,10 @@
 "use strict";
 
 (() => {
-  const { post, listen, onDetach, kOps, kXhtml, isHtml, parentOf, eventTarget, kPlayers, playerAt, describePlayer } =
-    kestrix;
+  const {
+    post, listen, onDetach, kOps, kXhtml, isHtml, parentOf, eventTarget, kPlayers, playerAt, describePlayer, timingStart,
+    stamped,
+  } = kestrix;
 
   const kMarkupLimitBytes = 1024 * 1024;
   // How long the pointer stays on something that qualifies for nothing
@@ -98,6 +100,7 @@
   }
 
   function onMouseOver(event) {
+    const startedAt = timingStart();
     const target = eventTarget(event);
     if (isHtml(target, kFrameElements)) {
       // The frame's own script takes over from here.
@@ -125,7 +128,7 @@
       clearHideTimer();
       offeredHere = true;
       cameFromOutside = false;
-      post({ op: kOps.check, page: document.URL, markup });
+      post(stamped({ op: kOps.check, page: document.URL, markup }, event, startedAt));
       return;
     }
     // The button may stand for a link of this frame, or of another frame or

@@ -14,6 +14,8 @@ export const kOps = Object.freeze({
   collectLinks: "collectLinks",
   contextLink: "contextLink",
   pageAddress: "pageAddress",
+  // Background to content script, over the frame's port: a benchmark is timing.
+  timing: "timing",
 });
 
 // The extension's own pages (popup, options, link picker) to the background.
@@ -22,3 +24,6 @@ export const kPageOps = Object.freeze({
   pickerLinks: "pickerLinks",
   pickerHandOver: "pickerHandOver",
 });
+
+// The name of each frame's long-lived port to the background.
+export const kFramePort = "frame";

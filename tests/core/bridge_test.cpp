@@ -65,6 +65,9 @@ public:
     return findings;
   }
   std::vector<HostFinding> findings = {{"install", true, "C:\\K\\", ""}, {"agent", true, "created", ""}};
+  void NoteTiming(const RequestId& id, const std::string& timing) override {
+    calls.push_back("timing " + (id.present ? std::to_string(id.value) : std::string("-")) + " " + timing);
+  }
   std::string failure;  // non-empty: every call fails with it
   std::vector<std::string> calls;
 
@@ -237,6 +240,18 @@ TEST(AnswerFrame, GoodMessagesReachTheTarget) {
        R"({"id":8,"ok":true,"ready":true,"findings":[{"name":"install","ok":true,"text":"C:\\K\\","fix":""},)"
        R"({"name":"agent","ok":true,"text":"created","fix":""}]})",
        {"status"}},
+      {"a check's timing, noted before the check",
+       R"({"op":"check","id":10,"page":"p","markup":"m","timing":"{\"sent\":1.5}"})",
+       R"({"id":10,"ok":true})",
+       {"timing 10 {\"sent\":1.5}", "check p m"}},
+      {"a timing that is no string, or not of a check, is ignored",
+       R"({"op":"check","id":11,"page":"p","markup":"m","timing":{"sent":1.5}})",
+       R"({"id":11,"ok":true})",
+       {"check p m"}},
+      {"a hide's timing is ignored",
+       R"({"op":"hide","id":12,"timing":"t"})",
+       R"({"id":12,"ok":true})",
+       {"hide"}},
   });
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -239,6 +240,64 @@ TEST_F(BridgeTest, CheckShowsTheBarAtThePointerAndHideTakesItAway) {
   EndInput();
   EXPECT_FALSE(IsWindow(bar));
   EXPECT_EQ(Journal(), "");
+}
+
+// A benchmark's timing log: each step of a check, then the bar's, in order,
+// with the sender's times kept as they came; its answers say so. Without
+// the variable, answers are as every other test here reads them.
+TEST_F(BridgeTest, ATimingLogKeepsTheStepsOfACheckAndOfTheBarInOrder) {
+  std::string logPath = install.Root() + "timings.txt";
+  SetEnvironmentVariableA("KESTRIX_BRIDGE_TIMINGS", logPath.c_str());
+  bool started = StartBridge();
+  SetEnvironmentVariableA("KESTRIX_BRIDGE_TIMINGS", nullptr);
+  ASSERT_TRUE(started);
+  SetCursorPos(300, 200);
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"check","id":1,"page":"http://www.site.example/downloads.html",)"
+                                 R"("markup":"<a href=\"http://files.example/a.zip\">A</a>","timing":"{\"sent\":1.5}"})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":1,"ok":true,"timing":true})");
+  HWND bar = nullptr;
+  EXPECT_TRUE(WaitUntil([&] { return (bar = FindThreadWindow(bridge.MainThreadId(), "#32770", true)) != nullptr; },
+                        3000));
+  ASSERT_TRUE(bridge.SendRequest(R"({"op":"hide","id":2})"));
+  EXPECT_EQ(bridge.ReadAnswer(), R"({"id":2,"ok":true,"timing":true})");
+  EndInput();
+
+  std::vector<nlohmann::json> lines;
+  std::string log = ReadWholeFile(logPath);
+  for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(nlohmann::json::parse(log.substr(at, end - at)));
+  ASSERT_GE(lines.size(), 2u) << log;
+  EXPECT_EQ(lines.front()["event"], "start");
+  EXPECT_EQ(lines.back()["event"], "stop");
+  const nlohmann::json* check = nullptr;
+  std::vector<std::string> events;
+  double last = 0;
+  for (const nlohmann::json& line : lines) {
+    if (line.contains("event")) {
+      events.push_back(line["event"]);
+      double at = line["at"];
+      EXPECT_GE(at, last) << line.dump();
+      last = at;
+    } else if (line["id"] == 1) {
+      check = &line;
+    }
+  }
+  ASSERT_NE(check, nullptr) << log;
+  EXPECT_EQ((*check)["sender"], R"({"sent":1.5})");
+  double previous = 0;
+  for (const char* step : {"read", "taken", "call", "called", "written"}) {
+    double at = (*check)[step];
+    EXPECT_GE(at, previous) << step << " in " << check->dump();
+    previous = at;
+  }
+  // The delay counts from the call; the timer may expire a little early.
+  auto expiry = std::find(events.begin(), events.end(), "expiry");
+  ASSERT_NE(expiry, events.end()) << log;
+  EXPECT_NE(std::find(expiry, events.end(), "show"), events.end()) << log;
+  EXPECT_NE(std::find(expiry, events.end(), "painted"), events.end()) << log;
+  for (const nlohmann::json& line : lines)
+    if (line.contains("event") && line["event"] == "expiry")
+      EXPECT_GE(double(line["at"]), double((*check)["called"]) + kDelayMs - 5) << log;
 }
 
 TEST_F(BridgeTest, AClickOnTheBarHandsItsLinkToTheAgent) {
