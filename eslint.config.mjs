@@ -17,7 +17,7 @@ export default [
   js.configs.recommended,
   { rules: kRules },
   {
-    files: ["ext/background/**/*.js", "ext/lib/**/*.js"],
+    files: ["ext/background/**/*.js", "ext/lib/**/*.js", "ext/log/**/*.js"],
     languageOptions: {
       sourceType: "module",
       globals: { ...globals.browser, ...globals.webextensions, ...globals.serviceworker },

@@ -10,6 +10,8 @@ import { startMediaOffers } from "./mediaOffers.js";
 import { connect } from "./nativePort.js";
 import { startFramePorts } from "./framePorts.js";
 import { startOpenTabs } from "./openTabs.js";
+import { startCapture } from "./capture.js";
+import { startDecisions } from "./decisions.js";
 
 startFramePorts();
 startMenus();
@@ -18,5 +20,7 @@ startHelperState();
 startPageState();
 startPicker();
 startMediaOffers();
+startDecisions();
+startCapture();
 connect();
 startOpenTabs();

@@ -111,3 +111,13 @@ export function send(request, what, urgent) {
   }
   return new Promise((resolve) => requests.set(id, { what, resolve }));
 }
+
+// Sends one request at once and resolves with its answer, or with null when
+// none comes within timeoutMs (or at all).
+export function ask(request, what, timeoutMs) {
+  let timer = 0;
+  const late = new Promise((resolve) => {
+    timer = setTimeout(() => resolve(null), timeoutMs);
+  });
+  return Promise.race([send(request, what, true), late]).finally(() => clearTimeout(timer));
+}

@@ -22,6 +22,8 @@ var kestrix = (() => {
     check: "check",
     hide: "hide",
     media: "media",
+    clickKeys: "clickKeys",
+    decisionLog: "decisionLog",
     collectLinks: "collectLinks",
     contextLink: "contextLink",
     pageAddress: "pageAddress",

@@ -9,6 +9,9 @@ export const kOps = Object.freeze({
   hide: "hide",
   // A video or audio element under the pointer, for the media offer.
   media: "media",
+  clickKeys: "clickKeys",
+  // Extension page to background.
+  decisionLog: "decisionLog",
   // Background to content script.
   collectLinks: "collectLinks",
   contextLink: "contextLink",

@@ -59,7 +59,7 @@ test("Firefox's build is ext/ as it stands, without Chromium's own folder", () =
   }
 });
 
-test("Chromium's manifest is Firefox's with a service worker, an action, the scripting permission and the key", () => {
+test("Chromium's manifest is Firefox's with a service worker, an action, host permissions apart, the scripting permission and the key", () => {
   const ff = Manifest(firefox);
   const cr = Manifest(chromium);
   assert.equal(cr.manifest_version, 3);
@@ -71,11 +71,13 @@ test("Chromium's manifest is Firefox's with a service worker, an action, the scr
   assert.equal(cr.key, chromiumPublicKey());
   for (const key of ["name", "version", "description", "default_locale", "content_scripts", "icons"])
     assert.deepEqual(cr[key], ff[key], key);
-  // Host patterns are host permissions in version 3; the rest stay, with what serves the tabs open
+  // Version 3 takes host patterns apart and has no blocking webRequest; it adds what serves the tabs open
   // before the worker came up. The patch names the whole list (a merge patch replaces arrays).
-  const isHost = (p) => p === "<all_urls>" || p.includes("://");
-  assert.deepEqual(cr.permissions, [...ff.permissions.filter((p) => !isHost(p)), "scripting"]);
-  assert.deepEqual(cr.host_permissions ?? [], ff.permissions.filter(isHost));
+  const isHost = (permission) => permission === "<all_urls>" || permission.includes("://");
+  assert.deepEqual(cr.permissions, [...ff.permissions.filter((p) => !isHost(p) && p !== "webRequestBlocking"), "scripting"],
+    "permissions");
+  assert.deepEqual(cr.host_permissions ?? [], ff.permissions.filter(isHost), "host_permissions");
+  assert.equal(cr.action.default_popup, ff.browser_action.default_popup);
   assert.match(chromiumExtensionId(), /^[a-p]{32}$/);
 });
 

@@ -4,14 +4,17 @@
 // an advertisement gets no bar, an embedded movie gets it at +5,+5, the
 // context menu's "Download all links with Kestrix…" opens the link picker,
 // whose Enter hands the page's links over, and on a page of players a playing
-// video gets the bar and its click hands the video over. Prints each step and
-// what the agent received; exits 0 only when all of it happened. Prepared by
-// tools/demo (display, prefix, install, profile).
+// video gets the bar and its click hands the video over; then a click on a
+// download link is taken over from the browser, and one that needs the
+// page's cookie stays with it, with the decision log's lines. Prints each
+// step and what the agent received; exits 0 only when all of it happened.
+// Prepared by tools/demo (display, prefix, install, profile).
 // usage: node tools/browser/demo.mjs SCREENSHOT.png
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync, statSync } from "node:fs";
 import { dirname, join } from "node:path";
 import * as h from "./harness.mjs";
+import { CaptureServer, kCapturePage, kFileBytes } from "./captureSite.mjs";
 
 const kDelayMs = 300;
 const kLateMs = 3000;
@@ -31,7 +34,7 @@ function Expect(happened, text) {
 
 const media = join(dirname(h.Env("KX_PROFILE")), "media");
 execFileSync(join(h.kTop, "tools", "browser", "make-media"), [media]);
-const site = await h.StartSite({ folders: { "/media/": media } });
+const site = await h.StartSite({ folders: { "/media/": media }, serve: CaptureServer().serve });
 const bar = h.BarBitmap();
 const Spot = (name) => site.Report(kPage).spots[name];
 const Offset = (shown, pointer) => (shown.x - pointer.x >= 0 ? "+" : "") + (shown.x - pointer.x) + "," +
@@ -62,6 +65,7 @@ Say("\n2. " + h.kBrowserName + " with the extension, on " + site.Url(kPage));
 Say("   (the page is served from 127.0.0.1:" + site.port + "; the browser resolves every name to 127.0.0.1)");
 const browser = await h.StartBrowser(site.Url(kPage));
 let received = [];
+let taken = [];
 try {
   await site.NextReport(kPage, 0, kStartMs);
   Say("   the page is shown; waiting for the extension's bridge under Wine");
@@ -167,6 +171,40 @@ try {
   }
 
   received = h.ReadJournal();
+
+  Say("\n   g) downloads the browser starts: " + site.Url(kCapturePage));
+  await h.Xdotool("key", "ctrl+l");
+  await h.Sleep(300);
+  await h.Xdotool("type", "--delay", "10", site.Url(kCapturePage));
+  await h.Xdotool("key", "Return");
+  await site.NextReport(kCapturePage, 0, kStartMs);
+  const CaptureSpot = (name) => h.Centre(site.Report(kCapturePage).spots[name]);
+  const downloads = h.Env("KX_DOWNLOADS");
+  for (const [name, file, verdict] of [["zip", "plain.zip", "taken"], ["cookie", "members.zip", "kept"]]) {
+    await h.MoveTo(CaptureSpot("plain"));
+    await h.WaitForNoBar(bar, kLateMs);
+    const output = browser.output.join("").length;
+    const captureMark = h.ReadJournal().length;
+    await h.MoveTo(CaptureSpot(name));
+    await h.Xdotool("click", "1");
+    await h.MoveTo(CaptureSpot("plain"));
+    const line = await h.WaitFor("the decision", () => browser.output.join("").slice(output).split("\n")
+      .find((l) => l.includes("Kestrix: " + verdict + ": ")), 20000, 50).catch(() => "");
+    Say("   click on " + file + ": " + (line ? line.slice(line.indexOf("Kestrix: ")).replace(/["\s]+$/, "")
+      .replace(/", source: .*$/, "") : "no decision logged"));
+    if (verdict === "taken") {
+      const handed = await JournalGrows(captureMark, "the download's hand-off");
+      await h.Sleep(1500);
+      Expect(handed && !existsSync(join(downloads, file)), handed ? "the download manager has it; the browser's folder has no " +
+        file : "NOTHING handed over");
+    } else {
+      const whole = await h.WaitFor(file + " in the browser's folder", () => existsSync(join(downloads, file)) &&
+        statSync(join(downloads, file)).size === kFileBytes, 20000, 100).catch(() => false);
+      Expect(whole && h.ReadJournal().length === captureMark, whole ? "the browser saved all of " + file +
+        " and nothing was handed over" : "the browser did not save " + file);
+    }
+  }
+  taken = h.ReadJournal().slice(received.length).filter((e) => e.name === "QueueTask" || e.name === "CommitBatch");
 } finally {
   await h.CloseBrowser().catch(() => {});
   const quit = await Promise.race([browser.exited, h.Sleep(20000).then(() => null)]);
@@ -192,5 +230,10 @@ for (const entry of received) {
 }
 Expect(queued === 7 && commits.length === 4 && commits.every((c) => c === "0"),
   queued + " links in " + commits.length + " batches, none committed");
+Say("   and the download taken from the browser:");
+for (const entry of taken)
+  Say(entry.name === "QueueTask" ? "   QueueTask    url=" + entry.url + "  comment=\"" + entry.comment + "\"  referring page=" +
+    entry.page : "   CommitBatch  commit=" + entry.commit);
+Expect(taken.length === 2 && taken[1].commit === "1", "one download, committed: the download manager starts it");
 Say("\n" + (ok ? "demo: done" : "demo: something did not happen as it should (see above)"));
 process.exit(ok ? 0 : 1);

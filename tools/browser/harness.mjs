@@ -50,7 +50,8 @@ const kTypes = {
 // The sample site on 127.0.0.1 at a free port; pages post their layout and
 // field to /report, kept per path. options.folders: more folders, by the path
 // they are served under ({"/media/": dir}); options.headers: more response
-// headers for every page.
+// headers for every page; options.serve(request, response, path), when
+// given, answers first: true when it did.
 export async function StartSite(options = {}) {
   const reports = new Map();
   const waiters = new Set();
@@ -77,6 +78,7 @@ export async function StartSite(options = {}) {
       });
       return;
     }
+    if (options.serve && options.serve(request, response, path)) return;
     const [prefix, folder] = folders.find(([prefix]) => path.startsWith(prefix)) ?? ["/", kSiteDir];
     const file = normalize(join(folder, path.slice(prefix.length)));
     if (request.method !== "GET" || !file.startsWith(folder + "/") || !existsSync(file) || !kTypes[extname(file)]) {
@@ -360,8 +362,14 @@ export async function StartChromium(url, extra = {}) {
     "--autoplay-policy=no-user-gesture-required",
     "--window-position=0,0",
     "--window-size=1024,740",
+    // The extension's console on standard error, as Firefox writes it on
+    // standard output (tools/browser/user.js).
+    "--enable-logging=stderr",
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  // The site counts as secure: Chromium holds a download of an archive from
+  // an http:// server until the user confirms it.
+  args.push("--unsafely-treat-insecure-origin-as-secure=" + new URL(url).origin);
   args.push(...(extra.args ?? []), url);
   return Spawn("chromium", args, env, extra.stdio);
 }
