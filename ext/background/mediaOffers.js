@@ -2,7 +2,8 @@
 // element under the pointer; this module names its URL (its own source, or
 // the stream its frame fetched, from the responses it watches) and offers
 // it, or leaves the element to the element check as before.
-import { api } from "./api.js";
+import { api, text } from "./api.js";
+import { logDecision } from "./decisions.js";
 import { onFrameMessage } from "./framePorts.js";
 import { check, hide, offerLink, pointOf, kMarkupLimit, kPageLimit } from "./offers.js";
 import { getSettings, onSettingsChanged, settingsReady } from "./settingsStore.js";
@@ -54,14 +55,27 @@ function isWellFormed(message) {
     attachedAt >= 0 && Number.isSafeInteger(streamedCount) && streamedCount >= 0;
 }
 
+let lastOffered = "";  // the URL of the last media offer logged
+
+// The log says once what the pointer's media offered, not at each pass over it.
+function logOffer(url, streamed) {
+  if (url === lastOffered) return;
+  lastOffered = url;
+  logDecision(url, "offered", text(streamed ? "mediaOfferedStream" : "mediaOfferedFile"));
+}
+
 function handle(message, sender) {
   const { page, markup, src, streamed, direct, fullscreen, attachedAt, streamedCount } = message;
   const stream = streamed ? streams.streamFor(sender.tab.id, sender.frameId ?? 0, { attachedAt, streamedCount }) : "";
   const way = chooseMediaWay({ direct, markup, src, streamed, stream, enabled: getSettings().mediaOffers, fullscreen });
   const at = pointOf(message);
   if (way.op === "check") check(page, markup, at);
-  else if (way.op === "offer") offerLink(page, way.url, mediaTitle(message.title, message.pageTitle), at);
-  else hide();
+  else if (way.op === "offer") {
+    offerLink(page, way.url, mediaTitle(message.title, message.pageTitle), at);
+    logOffer(way.url, streamed);
+  } else {
+    hide();
+  }
 }
 
 function onContentMessage(message, sender) {

@@ -14,6 +14,7 @@ const { startOffers } = await import("../../ext/background/offers.js");
 const { startMediaOffers, streamLogSize } = await import("../../ext/background/mediaOffers.js");
 const { connect } = await import("../../ext/background/nativePort.js");
 const { settingsReady } = await import("../../ext/background/settingsStore.js");
+const { decisions } = await import("../../ext/background/decisions.js");
 startOffers();
 startMediaOffers();
 connect();
@@ -92,4 +93,16 @@ test("switched off: the offer goes at once and no other comes; elements out of s
     media({ src: clip, streamed: false, ...bad });
   fromPage({ op: "media", page, markup: "", src: clip }, 0, { id: "other@example.com", tab: kTab, frameId: 0 });
   assert.deepEqual(await sentToHost(), []);
+});
+
+test("the decision log says once what a media offer named, and why", async () => {
+  decisions.clear();
+  const clip = "https://video.example/talk.webm";
+  for (let pass = 0; pass < 2; ++pass) {
+    media({ src: clip, streamed: false, direct: true });
+    fromPage({ op: "hide" });
+  }
+  await sentToHost();
+  assert.deepEqual(decisions.entries().map(({ url, verdict, reason }) => [url, verdict, reason]),
+    [[clip, "offered", "mediaOfferedFile"]]);
 });
