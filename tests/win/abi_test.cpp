@@ -26,6 +26,17 @@
 
 namespace {
 
+// The real DLL's scripted component through the host, asked for by iid;
+// null when a step fails.
+void* CreateScriptedComponent(XpcomHost& host, const nsIID& iid) {
+  if (host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll")) != NS_OK) return nullptr;
+  if (host.RegisterSelf() != NS_OK) return nullptr;
+  void* instance = nullptr;
+  if (host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr, iid, &instance) != NS_OK)
+    return nullptr;
+  return instance;
+}
+
 struct Probe {
   virtual void First() {}
   virtual void Second() {}
@@ -101,12 +112,7 @@ TEST(HostAbi, TheComponentAnswersThroughItsRawSlots) {
   ASSERT_TRUE(agent.Register());
   agent.Reset();
   XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
-  ASSERT_EQ(host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll")), NS_OK);
-  ASSERT_EQ(host.RegisterSelf(), NS_OK);
-  void* instance = nullptr;
-  ASSERT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
-                                            kScriptedKestrixComponentIID, &instance),
-            NS_OK);
+  void* instance = CreateScriptedComponent(host, kScriptedKestrixComponentIID);
   ASSERT_NE(instance, nullptr);
 
   typedef nsresult(__stdcall * QueryInterfaceSlot)(void* self, const nsIID* iid, void** result);
@@ -149,12 +155,7 @@ TEST(HostAbi, TheSecondInterfaceAnswersThroughSlotsSixAndSeven) {
   ASSERT_TRUE(agent.Register());
   agent.Reset();
   XpcomHost host(PathBesideProgram(kXpcomLibraryFile));
-  ASSERT_EQ(host.LoadComponentLibrary(PathBesideProgram("KestrixComponent.dll")), NS_OK);
-  ASSERT_EQ(host.RegisterSelf(), NS_OK);
-  void* instance = nullptr;
-  ASSERT_EQ(host.CreateInstanceByContractID(kScriptedKestrixComponentContractID, nullptr,
-                                            kScriptedKestrixComponent2IID, &instance),
-            NS_OK);
+  void* instance = CreateScriptedComponent(host, kScriptedKestrixComponent2IID);
   ASSERT_NE(instance, nullptr);
 
   typedef nsresult(__stdcall * HandOffSlot)(void* self, const nsAString* list, int32_t commit,
